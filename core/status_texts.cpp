@@ -1,0 +1,29 @@
+#include "core/status_texts.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/number_text.h"
+
+namespace norvalume {
+
+float BarValue(double progress) {
+  const double value = progress * 100.0;
+  // Converting a double beyond the float range is undefined, so saturate to an infinity.
+  if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  }
+  return static_cast<float>(value);
+}
+
+StatusTexts ComposeStatusTexts(const Progress& progress, const std::string& finishText) {
+  const double value = ProgressValue(progress);
+  StatusTexts texts;
+  texts.label = FormatPercent(value, PercentPattern::kFixed3);
+  texts.bar = BarValue(value);
+  texts.tip = "[FinTime:" + finishText + "][Now:" + FormatPercent(value, PercentPattern::kUpTo3) + "]";
+  texts.finishLine = "Fin: " + finishText;
+  return texts;
+}
+
+}  // namespace norvalume

@@ -1,0 +1,22 @@
+#pragma once
+// The four outputs of a refresh, composed from the progress and the finish-time text.
+#include <string>
+
+#include "core/status_record.h"
+
+namespace norvalume {
+
+struct StatusTexts {
+  std::string label;       // "##0.000%", for Label1
+  float bar = 0.0f;        // progress × 100, for ProgressBar1
+  std::string tip;         // "[FinTime:…][Now:##0.###%]", before the program's name is put in front
+  std::string finishLine;  // "Fin: …", printed on the window
+};
+
+// Empty progress shows as 0.
+StatusTexts ComposeStatusTexts(const Progress& progress, const std::string& finishText);
+
+// progress × 100 in single precision; beyond the range of a single, an infinity of the same sign.
+float BarValue(double progress);
+
+}  // namespace norvalume

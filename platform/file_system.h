@@ -1,0 +1,46 @@
+#pragma once
+// File facilities of the run time: the program directory, the ordinary-file test, byte input and
+// modification times. Paths are UTF-8 text; each edition converts them at its own edge.
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvalume::platform {
+
+// A wall-clock date and time as the local clock shows it, to the second.
+struct LocalDateTime {
+  int year = 0;
+  int month = 0;  // 1 … 12
+  int day = 0;    // 1 … 31
+  int hour = 0;   // 0 … 23
+  int minute = 0;
+  int second = 0;
+  bool operator==(const LocalDateTime&) const = default;
+};
+
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  // Reads up to size bytes into buffer; the count read, 0 at the end, -1 on a read error.
+  virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Path of name inside the directory that holds the running program (not the current directory).
+  virtual std::string ProgramFile(std::string_view name) = 0;
+  // True only when an ordinary file exists at path: a directory, FIFO or device is not one.
+  virtual bool IsOrdinaryFile(const std::string& path) = 0;
+  // Opens an ordinary file for reading without ever blocking; nullptr when that is not possible.
+  virtual std::unique_ptr<ByteReader> OpenForReading(const std::string& path) = 0;
+  // Local date and time of the last write to path, to the second; nullopt when it cannot be read.
+  virtual std::optional<LocalDateTime> ModificationTime(const std::string& path) = 0;
+};
+
+// The edition's real file system.
+std::unique_ptr<FileSystem> MakeSystemFileSystem();
+
+}  // namespace norvalume::platform

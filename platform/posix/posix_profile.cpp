@@ -1,0 +1,148 @@
+// Profile files on POSIX, on top of the INI rules in profile_text. A write never leaves a
+// truncated file behind: the new text goes into a temporary file beside the target, which is then
+// renamed over it, keeping the target's permissions; a symbolic link stays a link.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/profile_text.h"
+
+namespace norvalume::platform {
+namespace {
+
+constexpr std::size_t kMaxValueBytes = 1023;  // what a 1024-byte buffer with its NUL holds
+constexpr int kMaxLinkDepth = 40;
+
+enum class ReadResult { kOk, kMissing, kFailed };
+
+ReadResult ReadWhole(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return ReadResult::kFailed;
+  }
+  text.clear();
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return ReadResult::kFailed;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::kOk;
+}
+
+// The file a write must replace: path itself, or the end of its chain of symbolic links.
+bool ResolveLinks(std::string path, std::string& target) {
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      target = path;
+      return true;
+    }
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0) return false;
+    link.resize(static_cast<std::size_t>(n));
+    if (link.front() != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) link = path.substr(0, slash + 1) + link;
+    }
+    path = link;
+  }
+  return false;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                     "." + base + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text);
+  if (ok && old != nullptr) {
+    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Not permitted for other users' files; the permissions below are what matter.
+    }
+  }
+  ok = ok && ::fchmod(fd, old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncDirectory(dir);
+  return true;
+}
+
+}  // namespace
+
+std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file) {
+  std::string text;
+  if (ReadWhole(file, text) != ReadResult::kOk) return {};
+  std::string value = ProfileTextRead(text, section, key);
+  if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
+  return value;
+}
+
+bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
+                  const std::string& file) {
+  std::string target;
+  if (file.empty() || !ResolveLinks(file, target)) return false;
+  std::string text;
+  const ReadResult read = ReadWhole(target, text);
+  if (read == ReadResult::kFailed) return false;
+  struct stat old {};
+  const bool exists = read == ReadResult::kOk && ::stat(target.c_str(), &old) == 0;
+  // A file without any write permission is read-only, also for a superuser.
+  if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) return false;
+  const std::optional<std::string> updated = ProfileTextWrite(text, section, key, value);
+  if (!updated) return false;
+  if (exists && *updated == text) return true;
+  return ReplaceFile(target, *updated, exists ? &old : nullptr);
+}
+
+}  // namespace norvalume::platform

@@ -1,0 +1,9 @@
+// On Linux the narrow code page is UTF-8, so the conversions keep every byte.
+#include "platform/text_codec.h"
+
+namespace norvalume::platform {
+
+std::string NarrowToUtf8(std::string_view narrow) { return std::string(narrow); }
+std::string Utf8ToNarrow(std::string_view utf8) { return std::string(utf8); }
+
+}  // namespace norvalume::platform

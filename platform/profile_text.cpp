@@ -1,0 +1,154 @@
+#include "platform/profile_text.h"
+
+#include <cstddef>
+
+namespace norvalume::platform {
+namespace {
+
+// One line of the file: its text [begin, end) and its line end [end, next).
+struct Line {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t next = 0;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Lines end at CR LF, at a lone CR or at a lone LF.
+bool NextLine(std::string_view text, std::size_t from, Line& line) {
+  if (from >= text.size()) return false;
+  std::size_t i = from;
+  while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+  line.begin = from;
+  line.end = i;
+  if (i < text.size()) {
+    i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+  }
+  line.next = i;
+  return true;
+}
+
+enum class Kind { kBlank, kComment, kSection, kKey };
+
+struct Parsed {
+  Kind kind = Kind::kBlank;
+  std::string_view name;   // section or key name, trimmed
+  std::string_view value;  // key value, trimmed
+};
+
+Parsed Parse(std::string_view raw) {
+  const std::string_view t = Trim(raw);
+  Parsed p;
+  if (t.empty()) return p;
+  if (t.front() == ';') {
+    p.kind = Kind::kComment;
+  } else if (t.front() == '[') {
+    p.kind = Kind::kSection;
+    const std::size_t close = t.rfind(']');
+    p.name = Trim(close == 0 || close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
+  } else {
+    p.kind = Kind::kKey;
+    const std::size_t eq = t.find('=');
+    p.name = Trim(t.substr(0, eq));
+    if (eq != std::string_view::npos) p.value = Trim(t.substr(eq + 1));
+  }
+  return p;
+}
+
+std::string_view Unquote(std::string_view v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+    return v.substr(1, v.size() - 2);
+  }
+  return v;
+}
+
+// The line end that lines written into this file get: the file's own, CR LF for a file without one.
+std::string_view LineEndOf(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') return "\n";
+    if (text[i] == '\r') return (i + 1 < text.size() && text[i + 1] == '\n') ? "\r\n" : "\r";
+  }
+  return "\r\n";
+}
+
+}  // namespace
+
+std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key) {
+  bool inSection = false;
+  bool sectionSeen = false;
+  Line line;
+  for (std::size_t at = 0; NextLine(text, at, line); at = line.next) {
+    const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
+    if (p.kind == Kind::kSection) {
+      if (sectionSeen) return {};  // only the first section of that name is searched
+      inSection = SameName(p.name, section);
+      sectionSeen = inSection;
+    } else if (p.kind == Kind::kKey && inSection && SameName(p.name, key)) {
+      return std::string(Unquote(p.value));
+    }
+  }
+  return {};
+}
+
+std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_view section,
+                                            std::string_view key, std::string_view value) {
+  // A line break inside the value would smuggle new lines, and so new keys, into the file.
+  if (value.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+
+  const std::string_view eol = LineEndOf(text);
+  bool inSection = false;
+  bool sectionFound = false;
+  Line anchor;  // the section's header or its last key line so far
+  Line line;
+  for (std::size_t at = 0; NextLine(text, at, line); at = line.next) {
+    const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
+    if (p.kind == Kind::kSection) {
+      if (sectionFound) break;
+      inSection = SameName(p.name, section);
+      if (inSection) {
+        sectionFound = true;
+        anchor = line;
+      }
+    } else if (p.kind == Kind::kKey && inSection) {
+      if (SameName(p.name, key)) {
+        std::string out(text.substr(0, line.begin));
+        out.append(p.name).append("=").append(value);
+        out.append(text.substr(line.end));
+        return out;
+      }
+      anchor = line;
+    }
+  }
+
+  std::string added;
+  added.append(key).append("=").append(value).append(eol);
+  if (sectionFound) {
+    std::string out(text.substr(0, anchor.next));
+    if (anchor.next == anchor.end) out.append(eol);  // the anchor was the last line, unended
+    out.append(added);
+    out.append(text.substr(anchor.next));
+    return out;
+  }
+  std::string out(text);
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(eol);
+  out.append("[").append(section).append("]").append(eol).append(added);
+  return out;
+}
+
+}  // namespace norvalume::platform

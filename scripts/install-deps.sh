@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, and only those that are missing.
+# Usage: install-deps.sh [build] [gui] [test] [windows] [fuzz] [bench]
+set -euo pipefail
+declare -A groups=(
+  [build]="g++ cmake ninja-build pkg-config"
+  [gui]="qt6-base-dev libgl-dev fonts-noto-cjk"
+  [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick"
+  [windows]="mingw-w64 wine wine64"
+  [fuzz]="clang libclang-rt-14-dev"
+  [bench]="libbenchmark-dev hyperfine time"
+)
+wanted=()
+for group in "${@:-build}"; do
+  [ -n "${groups[$group]+x}" ] || { echo "install-deps: unknown group $group" >&2; exit 2; }
+  for package in ${groups[$group]}; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || wanted+=("$package")
+  done
+done
+[ ${#wanted[@]} -eq 0 ] && exit 0
+echo "Installing: ${wanted[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${wanted[@]}"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# norvalume-status as a real process, copied into folders of its own.
+set -euo pipefail
+bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export TZ=UTC
+failures=0
+check() {  # name, expected status, expected stdout, actual status, stdout file
+  if [ "$2" != "$4" ] || ! cmp -s <(printf '%s' "$3") "$5"; then
+    echo "FAIL $1: status $4 (expected $2), stdout:"; cat "$5"
+    failures=$((failures + 1))
+  fi
+}
+run() {  # dir args...: runs the copy in dir, leaves $status, $work/out and $work/err
+  local dir=$1; shift
+  set +e; "$dir/norvalume-status" "$@" >"$work/out" 2>"$work/err"; status=$?; set -e
+}
+
+mkdir -p "$work/a" "$work/b"
+cp "$bin" "$work/a/norvalume-status"
+cp "$bin" "$work/b/norvalume-status"
+printf 'prog=0.25\r\ncpu=3600\r\n' >"$work/wu.txt"
+touch -d '2000-01-01 00:00:00' "$work/wu.txt"
+example=$'25.000%\n25\n[FinTime:2000/01/01 03:00][Now:25.%]\nFin: 2000/01/01 03:00\n'
+nothing=$'0.000%\n0\n[FinTime:Can\'t calculation][Now:0.%]\nFin: Can\'t calculation\n'
+
+run "$work/a" "$work/wu.txt";                     check explicit-file 0 "$example" $status "$work/out"
+run "$work/a" -- "$work/wu.txt";                  check after-dashes 0 "$example" $status "$work/out"
+run "$work/a" "$work/missing.txt";                check missing-state 0 "$nothing" $status "$work/out"
+printf 'cpu=3600\n' >"$work/noprog.txt"
+run "$work/a" "$work/noprog.txt";                 check empty-progress 0 "$nothing" $status "$work/out"
+printf 'prog=0.123456\ncpu=1\n' >"$work/frac.txt"
+run "$work/a" "$work/frac.txt"
+[ "$(sed -n 2p "$work/out")" = 12.3456 ] || { echo "FAIL bar value: $(sed -n 2p "$work/out")"; failures=$((failures + 1)); }
+
+# Without an argument: the settings file beside the program decides.
+run "$work/a";                                    check no-ini 1 "" $status "$work/out"
+grep -q '^うぐぅ…探してるのに iniファイルが見つからないの…$' "$work/err" && grep -q '^どこかに落ちてない？$' "$work/err" ||
+  { echo "FAIL no-ini message: $(cat "$work/err")"; failures=$((failures + 1)); }
+printf '[SYSTEM]\r\nFILE=%s\r\n' "$work/wu.txt" >"$work/a/Norvalume.ini"
+run "$work/a";                                    check ini-file-key 0 "$example" $status "$work/out"
+: >"$work/b/Norvalume.ini"
+cp -p "$work/wu.txt" "$work/b/state.txt"
+run "$work/b";                                    check default-state-beside-program 0 "$example" $status "$work/out"
+[ "$(cat "$work/b/Norvalume.ini")" = "" ] || { echo "FAIL the settings file was written"; failures=$((failures + 1)); }
+
+run "$work/a" --help
+[ $status -eq 0 ] && grep -q '^Usage: norvalume-status' "$work/out" || { echo "FAIL --help"; failures=$((failures + 1)); }
+for bad in "-x" "--verbose" "one two"; do
+  # shellcheck disable=SC2086
+  run "$work/a" $bad
+  [ $status -eq 2 ] && [ ! -s "$work/out" ] && grep -q '^Usage:' "$work/err" ||
+    { echo "FAIL usage error for '$bad': $status"; failures=$((failures + 1)); }
+done
+
+echo "status command: $((15 - failures)) passed, $failures failed"
+[ $failures -eq 0 ]

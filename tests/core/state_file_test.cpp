@@ -1,0 +1,216 @@
+#include "core/state_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/date_time.h"
+#include "fake_file_system.h"
+
+namespace norvalume {
+namespace {
+
+using platform::LocalDateTime;
+using testing::FakeFileSystem;
+
+constexpr const char* kPath = "/data/state.txt";
+
+class StateFileTest : public ::testing::Test {
+ protected:
+  StatusRecord Read(const std::string& content, StatusRecord record = {}) {
+    fs.files[kPath].content = content;
+    record.m_stStateFileName = kPath;
+    ReadStateFile(record, fs);
+    return record;
+  }
+  FakeFileSystem fs;
+};
+
+TEST(SplitString, PiecesBetweenDelimiters) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitString("abc", '\n'), V{"abc"});
+  EXPECT_EQ(SplitString("", '\n'), V{""});
+  EXPECT_EQ(SplitString("a\n", '\n'), (V{"a", ""}));
+  EXPECT_EQ(SplitString("\na", '\n'), (V{"", "a"}));
+  EXPECT_EQ(SplitString("a\n\nb", '\n'), (V{"a", "", "b"}));
+  EXPECT_EQ(SplitString(std::string(255, '\n'), '\n').size(), 256u);
+  // Beyond 256 pieces and past position 32767 nothing is lost.
+  EXPECT_EQ(SplitString(std::string(100000, '\n'), '\n').size(), 100001u);
+  const std::vector<std::string> far = SplitString(std::string(40000, 'x') + "\ntail", '\n');
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[1], "tail");
+}
+
+TEST_F(StateFileTest, EveryLineEndAndOrderReadsAlike) {
+  for (const char* eol : {"\r\n", "\n", "\r"}) {
+    for (bool finalEol : {true, false}) {
+      for (bool progFirst : {true, false}) {
+        const std::string a = progFirst ? "prog=0.25" : "cpu=3600";
+        const std::string b = progFirst ? "cpu=3600" : "prog=0.25";
+        const StatusRecord r = Read(a + eol + b + (finalEol ? eol : ""));
+        EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.25) << finalEol << progFirst;
+        EXPECT_EQ(r.m_nmCPUTime, 3600);
+        EXPECT_TRUE(std::holds_alternative<double>(r.m_nmProgress));
+      }
+    }
+  }
+  // Mixed line ends, and LF inside a CR-ended line.
+  const StatusRecord mixed = Read("x=1\rprog=0.1\ncpu=5\r\nprog=0.3\rnoise\n\rcpu=7");
+  EXPECT_EQ(ProgressValue(mixed.m_nmProgress), 0.3);
+  EXPECT_EQ(mixed.m_nmCPUTime, 7);
+}
+
+TEST_F(StateFileTest, SingleLines) {
+  const struct {
+    const char* line;
+    std::optional<double> progress;  // nullopt: unchanged
+    std::optional<double> cpu;
+  } cases[] = {
+      {"prog=0.25", 0.25, {}},    {"PROG=0.5", 0.5, {}},      {"Prog=0.5", 0.5, {}},
+      {"CPU=10", {}, 10},         {"Cpu=10", {}, 10},         {"progress=0.5", 0.5, {}},
+      {"cpu_time=7", {}, 7},      {"cpu_prog=7", 7, {}},      {"prog 0.5", 0, {}},
+      {"prog=0.5=1", 0.5, {}},    {"prog=", 0, {}},           {"prog= 0.5", 0.5, {}},
+      {"cpu=36 00", {}, 3600},    {"prog=.5", 0.5, {}},       {"prog=0,5", 0, {}},
+      {"prog=2.5E-1", 0.25, {}},  {"cpu=12.5s", {}, 12.5},    {"prog=abc", 0, {}},
+      {"", {}, {}},               {"name=x", {}, {}},         {"  xPrOgx = 0.75", 0.75, {}},
+      {"prog=1e999", 0, {}},      {"pro g=1", {}, {}},        {"c pu=1", {}, {}},
+  };
+  for (const auto& c : cases) {
+    StatusRecord before;
+    before.m_nmProgress = 0.9;
+    before.m_nmCPUTime = 99;
+    const StatusRecord r = Read(c.line, before);
+    EXPECT_EQ(ProgressValue(r.m_nmProgress), c.progress.value_or(0.9)) << c.line;
+    EXPECT_EQ(r.m_nmCPUTime, c.cpu.value_or(99)) << c.line;
+  }
+}
+
+TEST_F(StateFileTest, LastLineOfAKindWins) {
+  const StatusRecord r = Read("prog=0.1\ncpu=1\nprog=0.2\ncpu=2\n");
+  EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.2);
+  EXPECT_EQ(r.m_nmCPUTime, 2);
+}
+
+TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
+  // The reader is fed one byte at a time, then in odd chunks: nothing may depend on where a read ends.
+  const std::string content = std::string(300000, 'x') + "\nnoise p\nxpr\nprog=0.625\r\ncpu=4" + "2\rc";
+  for (std::size_t chunk : {1u, 3u, 4096u, 262143u}) {
+    fs.files[kPath].chunk = chunk;
+    const StatusRecord r = Read(content);
+    EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.625) << chunk;
+    EXPECT_EQ(r.m_nmCPUTime, 42) << chunk;
+  }
+  // A progress line longer than the read buffer, its value far from its word.
+  const StatusRecord longLine = Read("prog" + std::string(600000, ' ') + "=" + std::string(600000, ' ') + "0.5");
+  EXPECT_EQ(ProgressValue(longLine.m_nmProgress), 0.5);
+}
+
+TEST_F(StateFileTest, NoFileGivesIntegerZero) {
+  StatusRecord r;
+  r.m_nmProgress = 0.3;
+  r.m_nmCPUTime = 10;
+  r.m_stStateFileName = "/missing";
+  ReadStateFile(r, fs);
+  ASSERT_TRUE(std::holds_alternative<std::int16_t>(r.m_nmProgress));
+  EXPECT_EQ(std::get<std::int16_t>(r.m_nmProgress), 0);
+  EXPECT_EQ(r.m_nmCPUTime, 0);
+  // A directory (or FIFO) at the path is no ordinary file either.
+  fs.files["/dir"].ordinary = false;
+  r.m_stStateFileName = "/dir";
+  r.m_nmProgress = 0.3;
+  ReadStateFile(r, fs);
+  EXPECT_TRUE(std::holds_alternative<std::int16_t>(r.m_nmProgress));
+}
+
+TEST_F(StateFileTest, FilesThatGiveNothingKeepTheValues) {
+  StatusRecord before;
+  before.m_nmProgress = 0.3;
+  before.m_nmCPUTime = 50;
+  for (const char* content : {"", "name=x\r\n\r\n"}) {
+    const StatusRecord r = Read(content, before);
+    EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.3);
+    EXPECT_EQ(r.m_nmCPUTime, 50);
+  }
+  fs.files[kPath].openFails = true;
+  StatusRecord locked = Read("prog=0.9\ncpu=1\n", before);
+  EXPECT_EQ(ProgressValue(locked.m_nmProgress), 0.3);
+  fs.files[kPath].openFails = false;
+  fs.files[kPath].failAfter = 10;  // the read fails after the first line
+  StatusRecord broken = Read("prog=0.9\ncpu=1\nprog=0.95\n", before);
+  EXPECT_EQ(ProgressValue(broken.m_nmProgress), 0.3);
+  EXPECT_EQ(broken.m_nmCPUTime, 50);
+  // At start-up a file without a progress line leaves the progress empty.
+  fs.files[kPath].failAfter = -1;
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Read("cpu=5").m_nmProgress));
+}
+
+struct RestCase {
+  Progress progress;
+  double cpu;
+  LocalDateTime modified;
+  const char* expected;
+};
+
+TEST_F(StateFileTest, RestTime) {
+  const LocalDateTime y2k{2000, 1, 1, 0, 0, 0};
+  const RestCase cases[] = {
+      {0.25, 3600, y2k, "2000/01/01 03:00"},
+      {0.4, 1000.3, {2000, 1, 1, 23, 50, 10}, "2000/01/02 00:15"},
+      {1.0, 3600, {2000, 1, 1, 12, 34, 59}, "2000/01/01 12:34"},
+      {2.0, 3600, y2k, "1999/12/31 23:30"},
+      {-1.0, 10, y2k, "1999/12/31 23:59"},
+      {0.5, 10800.5, y2k, "2000/01/01 03:00"},
+      {Progress{0.5}, 59.0, {1999, 12, 31, 23, 59, 30}, "2000/01/01 00:00"},
+      {0.5, 86400.0 * 366, {2000, 1, 31, 0, 0, 0}, "2001/01/31 00:00"},
+      {0.5, 60, {2000, 2, 28, 23, 59, 0}, "2000/02/29 00:00"},
+      {Progress{}, 3600, y2k, "Can't calculation"},
+      {Progress{std::int16_t{0}}, 3600, y2k, "Can't calculation"},
+      {0.0, 3600, y2k, "Can't calculation"},
+      {0.5, 0.0, y2k, "Can't calculation"},
+      {1e-7, 3600, y2k, "Can't calculation"},    // beyond 32-bit seconds
+      {1e-310, 3600, y2k, "Can't calculation"},  // the quotient is infinite
+      {0.5, 2e9, {9990, 1, 1, 0, 0, 0}, "Can't calculation"},  // past year 9999
+  };
+  for (const RestCase& c : cases) {
+    fs.files[kPath].modified = c.modified;
+    StatusRecord r;
+    r.m_stStateFileName = kPath;
+    r.m_nmProgress = c.progress;
+    r.m_nmCPUTime = c.cpu;
+    EXPECT_EQ(RestTime(r, fs), c.expected) << ProgressValue(c.progress) << " " << c.cpu;
+  }
+}
+
+TEST_F(StateFileTest, RestTimeTiesAndAVanishedFile) {
+  StatusRecord r;
+  r.m_stStateFileName = kPath;
+  // progress 0.5 makes remaining = cpu; the second of the base time shows which way a tie went.
+  r.m_nmProgress = 0.5;
+  fs.files[kPath].modified = {2000, 1, 1, 0, 0, 59};
+  r.m_nmCPUTime = 10800.5;  // 10800 s: 03:00:59; 10801 s would be 03:01:00
+  EXPECT_EQ(RestTime(r, fs), "2000/01/01 03:00");
+  fs.files[kPath].modified = {2000, 1, 1, 0, 0, 58};
+  r.m_nmCPUTime = 10801.5;  // 10802 s: 03:01:00; 10801 s would be 03:00:59
+  EXPECT_EQ(RestTime(r, fs), "2000/01/01 03:01");
+  fs.files[kPath].timeGone = true;
+  EXPECT_EQ(RestTime(r, fs), "Can't calculation");
+}
+
+TEST(AddSeconds, CalendarCarries) {
+  EXPECT_EQ(AddSeconds({2000, 12, 31, 23, 59, 59}, 1), (LocalDateTime{2001, 1, 1, 0, 0, 0}));
+  EXPECT_EQ(AddSeconds({2001, 3, 1, 0, 0, 0}, -1), (LocalDateTime{2001, 2, 28, 23, 59, 59}));
+  EXPECT_EQ(AddSeconds({2024, 2, 28, 12, 0, 0}, 86400), (LocalDateTime{2024, 2, 29, 12, 0, 0}));
+  EXPECT_EQ(AddSeconds({2000, 1, 1, 0, 0, 0}, 2147483647), (LocalDateTime{2068, 1, 19, 3, 14, 7}));
+  EXPECT_EQ(AddSeconds({2000, 1, 1, 0, 0, 0}, -2147483648LL), (LocalDateTime{1931, 12, 13, 20, 45, 52}));
+}
+
+TEST(FormatFinishTime, PatternAndRange) {
+  EXPECT_EQ(FormatFinishTime({2000, 1, 2, 0, 15, 10}), "2000/01/02 00:15");
+  EXPECT_EQ(FormatFinishTime({9999, 12, 31, 23, 59, 59}), "9999/12/31 23:59");
+  EXPECT_EQ(FormatFinishTime({10000, 1, 1, 0, 0, 0}), std::nullopt);
+  EXPECT_EQ(FormatFinishTime({99, 12, 31, 0, 0, 0}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace norvalume

@@ -1,0 +1,69 @@
+#pragma once
+// An in-memory file system for the core and settings tests, with switches for the faults a real
+// one can show: a file that cannot be opened, a read that fails part-way, a time that is gone.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace norvalume::testing {
+
+struct FakeFile {
+  std::string content;
+  platform::LocalDateTime modified{2000, 1, 1, 0, 0, 0};
+  bool ordinary = true;       // false: a directory, FIFO or device
+  bool openFails = false;     // exists but cannot be opened
+  std::ptrdiff_t failAfter = -1;  // a read error once this many bytes have been read
+  bool timeGone = false;      // vanishes before its time is read
+  std::size_t chunk = 0;      // largest read; 0 for no limit
+};
+
+class FakeFileSystem final : public platform::FileSystem {
+ public:
+  std::map<std::string, FakeFile> files;
+  std::string programDirectory = "/opt/norvalume";
+
+  std::string ProgramFile(std::string_view name) override { return programDirectory + "/" + std::string(name); }
+
+  bool IsOrdinaryFile(const std::string& path) override {
+    const auto it = files.find(path);
+    return it != files.end() && it->second.ordinary;
+  }
+
+  std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {
+    const auto it = files.find(path);
+    if (it == files.end() || !it->second.ordinary || it->second.openFails) return nullptr;
+    return std::make_unique<Reader>(it->second);
+  }
+
+  std::optional<platform::LocalDateTime> ModificationTime(const std::string& path) override {
+    const auto it = files.find(path);
+    if (it == files.end() || it->second.timeGone) return std::nullopt;
+    return it->second.modified;
+  }
+
+ private:
+  class Reader final : public platform::ByteReader {
+   public:
+    explicit Reader(const FakeFile& file) : file_(file) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+      if (file_.failAfter >= 0 && static_cast<std::ptrdiff_t>(at_) >= file_.failAfter) return -1;
+      std::size_t n = std::min(size, file_.content.size() - at_);
+      if (file_.chunk != 0) n = std::min(n, file_.chunk);
+      if (file_.failAfter >= 0) n = std::min(n, static_cast<std::size_t>(file_.failAfter) - at_);
+      std::memcpy(buffer, file_.content.data() + at_, n);
+      at_ += n;
+      return static_cast<std::ptrdiff_t>(n);
+    }
+
+   private:
+    const FakeFile& file_;
+    std::size_t at_ = 0;
+  };
+};
+
+}  // namespace norvalume::testing

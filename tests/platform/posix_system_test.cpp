@@ -1,0 +1,99 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/profile.h"
+#include "temp_dir.h"
+
+namespace norvalume::platform {
+namespace {
+
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+TEST(PosixFiles, OrdinaryFileTestAndNonBlockingOpen) {
+  TempDir dir;
+  const auto files = MakeSystemFileSystem();
+  const std::string file = dir.Write("f.txt", "x");
+  ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.Path("d"));
+  fs::create_symlink(file, dir.Path("link"));
+  fs::create_symlink(dir.Path("nowhere"), dir.Path("dangling"));
+  EXPECT_TRUE(files->IsOrdinaryFile(file));
+  EXPECT_TRUE(files->IsOrdinaryFile(dir.Path("link")));
+  for (const char* name : {"fifo", "d", "dangling", "missing"}) {
+    EXPECT_FALSE(files->IsOrdinaryFile(dir.Path(name))) << name;
+    EXPECT_EQ(files->OpenForReading(dir.Path(name)), nullptr) << name;  // returns at once
+  }
+  EXPECT_FALSE(files->IsOrdinaryFile("/dev/null"));
+  EXPECT_FALSE(files->IsOrdinaryFile(""));
+  char buffer[4];
+  EXPECT_EQ(files->OpenForReading(file)->Read(buffer, sizeof buffer), 1);
+}
+
+TEST(PosixFiles, ModificationTimeIsLocal) {
+  TempDir dir;
+  const auto files = MakeSystemFileSystem();
+  const std::string file = dir.Write("f.txt", "x");
+  ::setenv("TZ", "JST-9", 1);
+  ::tzset();
+  testing::SetModified(file, 946684800 + 59);  // 2000/01/01 00:00:59 UTC
+  EXPECT_EQ(files->ModificationTime(file), (LocalDateTime{2000, 1, 1, 9, 0, 59}));
+  testing::UseUtc();
+  EXPECT_EQ(files->ModificationTime(file), (LocalDateTime{2000, 1, 1, 0, 0, 59}));
+  EXPECT_EQ(files->ModificationTime(dir.Path("missing")), std::nullopt);
+}
+
+TEST(PosixFiles, ProgramFileIsBesideTheExecutable) {
+  const auto files = MakeSystemFileSystem();
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  EXPECT_EQ(files->ProgramFile("Norvalume.ini"), (exe.parent_path() / "Norvalume.ini").string());
+}
+
+TEST(PosixProfile, ReadCutsAt1023Bytes) {
+  TempDir dir;
+  const std::string ini = dir.Write("a.ini", "[SYSTEM]\nFILE=" + std::string(1500, 'x') + "\n");
+  EXPECT_EQ(ProfileRead("SYSTEM", "FILE", ini), std::string(1023, 'x'));
+  EXPECT_EQ(ProfileRead("SYSTEM", "FILE", dir.Path("missing.ini")), "");
+  EXPECT_EQ(ProfileRead("SYSTEM", "FILE", dir.Path()), "");  // a directory
+}
+
+TEST(PosixProfile, WriteReplacesKeepingModeAndLinks) {
+  TempDir dir;
+  const std::string ini = dir.Write("real.ini", "[SYSTEM]\nA=1\n");
+  ::chmod(ini.c_str(), 0640);
+  fs::create_symlink("real.ini", dir.Path("link.ini"));
+  ASSERT_TRUE(ProfileWrite("SYSTEM", "A", "2", dir.Path("link.ini")));
+  EXPECT_TRUE(fs::is_symlink(dir.Path("link.ini")));
+  EXPECT_EQ(TempDir::Contents(ini), "[SYSTEM]\nA=2\n");
+  struct stat st {};
+  ::stat(ini.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+  // A missing file is created.
+  ASSERT_TRUE(ProfileWrite("SYSTEM", "A", "1", dir.Path("new.ini")));
+  EXPECT_EQ(TempDir::Contents(dir.Path("new.ini")), "[SYSTEM]\r\nA=1\r\n");
+}
+
+TEST(PosixProfile, FailedWritesLeaveTheFileAlone) {
+  TempDir dir;
+  const std::string ini = dir.Write("ro.ini", "[SYSTEM]\nA=1\n");
+  ::chmod(ini.c_str(), 0444);
+  EXPECT_FALSE(ProfileWrite("SYSTEM", "A", "2", ini));
+  EXPECT_EQ(TempDir::Contents(ini), "[SYSTEM]\nA=1\n");
+  EXPECT_FALSE(ProfileWrite("SYSTEM", "A", "2", dir.Path("no/such/dir.ini")));
+  EXPECT_FALSE(ProfileWrite("SYSTEM", "A", "2", dir.Path()));
+  ASSERT_EQ(::mkfifo(dir.Path("fifo.ini").c_str(), 0600), 0);
+  EXPECT_FALSE(ProfileWrite("SYSTEM", "A", "2", dir.Path("fifo.ini")));  // and does not block
+  EXPECT_TRUE(fs::is_fifo(dir.Path("fifo.ini")));
+}
+
+}  // namespace
+}  // namespace norvalume::platform

@@ -1,0 +1,81 @@
+#pragma once
+// A temporary directory for tests that need real files, and a file system whose program directory
+// is that directory.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace norvalume::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "norvalume-test-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string Path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
+
+  std::string Write(const std::string& name, const std::string& content) const {
+    std::ofstream(Path(name), std::ios::binary) << content;
+    return Path(name);
+  }
+
+  static std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string path_;
+};
+
+// Sets a file's modification time, in seconds since 1970 (UTC).
+inline void SetModified(const std::string& path, long seconds) {
+  struct utimbuf times {seconds, seconds};
+  ::utime(path.c_str(), &times);
+}
+
+// The real file system, with the program directory moved to dir.
+class ProgramDirFileSystem final : public platform::FileSystem {
+ public:
+  explicit ProgramDirFileSystem(std::string dir) : dir_(std::move(dir)), real_(platform::MakeSystemFileSystem()) {}
+  std::string ProgramFile(std::string_view name) override { return dir_ + "/" + std::string(name); }
+  bool IsOrdinaryFile(const std::string& path) override { return real_->IsOrdinaryFile(path); }
+  std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {
+    return real_->OpenForReading(path);
+  }
+  std::optional<platform::LocalDateTime> ModificationTime(const std::string& path) override {
+    return real_->ModificationTime(path);
+  }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<platform::FileSystem> real_;
+};
+
+// Runs the test process on UTC so that file times read back as the values set.
+inline void UseUtc() {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+}
+
+}  // namespace norvalume::testing
