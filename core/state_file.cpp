@@ -1,9 +1,11 @@
 #include "core/state_file.h"
 
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <limits>
 #include <optional>
 
@@ -37,10 +39,11 @@ namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
 
-// The values a pass over the file found; applied to the record only once the pass has succeeded.
+// What a pass over the file found: the last line of each kind. Only the last one counts, so
+// only those are read as numbers, once the pass has succeeded.
 struct Found {
-  std::optional<double> progress;
-  std::optional<double> cpuTime;
+  std::optional<std::string> progressLine;
+  std::optional<std::string> cpuTimeLine;
 };
 
 char FoldCase(char c) { return static_cast<char>(c | 0x20); }  // exact for the letters sought
@@ -67,6 +70,12 @@ double LineValue(std::string_view line) {
   return ParseNumber(eq == std::string_view::npos ? line : line.substr(eq + 1));
 }
 
+// Reuses the string's storage: a long file has a line of each kind every few lines.
+void Keep(std::optional<std::string>& slot, std::string_view line) {
+  if (!slot) slot.emplace();
+  slot->assign(line);
+}
+
 void ApplyLineRule(std::string_view raw, Found& found) {
   std::string converted;
   std::string_view line = raw;
@@ -76,70 +85,155 @@ void ApplyLineRule(std::string_view raw, Found& found) {
     line = converted;
   }
   if (ContainsWord(line, "prog")) {
-    found.progress = LineValue(line);
+    Keep(found.progressLine, line);
   } else if (ContainsWord(line, "cpu")) {
-    found.cpuTime = LineValue(line);
+    Keep(found.cpuTimeLine, line);
   }
 }
 
-// Bytes the scan stops at: line ends, and the first letters of the two words.
-constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> t{};
-  for (unsigned char c : {'\r', '\n', 'p', 'P', 'c', 'C'}) t[c] = true;
-  return t;
-}();
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
-// One pass over the file. Lines end at CR LF, CR or LF, the same pieces that line input ended at
-// CR LF or CR and then cut at LF would give; only lines holding one of the words are kept for the
-// line rule, and the buffer never holds more than the longest line and one chunk.
-bool ScanStateFile(platform::ByteReader& in, Found& found) {
-  std::vector<char> buf(kChunk + 1);
-  std::size_t n = 0;          // bytes held
-  std::size_t lineStart = 0;  // start of the current line
-  std::size_t pos = 0;        // next byte to look at
-  bool marked = false;        // the current line holds one of the words
-  bool atEnd = false;
-  for (;;) {
-    if (!atEnd) {
-      if (lineStart > 0) {
-        std::memmove(buf.data(), buf.data() + lineStart, n - lineStart);
-        n -= lineStart;
-        pos -= lineStart;
-        lineStart = 0;
-      }
-      if (buf.size() - 1 - n < kChunk / 2) buf.resize(2 * buf.size());
-      const std::ptrdiff_t got = in.Read(buf.data() + n, buf.size() - 1 - n);
-      if (got < 0) return false;
-      if (got == 0) atEnd = true;
-      n += static_cast<std::size_t>(got);
-    }
-    char* const b = buf.data();
-    b[n] = '\n';  // sentinel: the inner loop needs no bounds test
+// Eight bytes at a time: a mask with the high bit of each byte of x that equals c.
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = 0x8080808080808080u;
+constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+constexpr std::uint64_t kFold = 0x2020202020202020u;
+
+std::uint64_t Load(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v | kFold;
+}
+
+std::uint64_t EqualBytes(std::uint64_t x, char c) {
+  const std::uint64_t t = x ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((t & kLow7) + kLow7) | t) & kHigh;
+}
+
+std::size_t FirstByte(std::uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
+  }
+}
+
+std::uint64_t WithoutFirstByte(std::uint64_t mask) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return mask & (mask - 1);
+  } else {
+    return mask & ~(kHigh >> (FirstByte(mask) * 8) & (std::uint64_t{0xFF} << (56 - FirstByte(mask) * 8)));
+  }
+}
+
+// Whether one of the two words begins at b[i]; both need their bytes up to i + 3 held.
+bool WordAt(const char* b, std::size_t i, std::size_t n) {
+  const char c = FoldCase(b[i]);
+  if (c == 'p') return i + 3 < n && FoldCase(b[i + 1]) == 'r' && FoldCase(b[i + 2]) == 'o' && FoldCase(b[i + 3]) == 'g';
+  if (c == 'c') return i + 2 < n && FoldCase(b[i + 1]) == 'p' && FoldCase(b[i + 2]) == 'u';
+  return false;
+}
+
+// One pass over the file, the way grep goes: the words are sought across the buffer, and only
+// around a hit are the line's ends looked for. Lines end at CR LF, CR or LF, the same pieces that
+// line input ended at CR LF or CR and then cut at LF would give. The buffer holds at most the
+// longest line and a chunk; every byte is looked at a bounded number of times.
+class StateScanner {
+ public:
+  explicit StateScanner(Found& found) : found_(found), buf_(std::make_unique_for_overwrite<char[]>(cap_)) {}
+
+  bool Run(platform::ByteReader& in) {
     for (;;) {
-      while (!kStops[static_cast<unsigned char>(b[pos])]) ++pos;
-      if (pos >= n) break;
-      const char c = b[pos];
-      if (c == '\r' || c == '\n') {
-        if (marked) ApplyLineRule(std::string_view(b + lineStart, pos - lineStart), found);
-        marked = false;
-        lineStart = ++pos;
-        continue;
-      }
-      if (!marked) {
-        const std::string_view rest = FoldCase(c) == 'p' ? "rog" : "pu";
-        if (pos + rest.size() >= n && !atEnd) break;  // the word may go on in the next chunk
-        std::size_t k = 0;
-        while (k < rest.size() && pos + 1 + k < n && FoldCase(b[pos + 1 + k]) == rest[k]) ++k;
-        marked = k == rest.size();
-      }
-      ++pos;
-    }
-    if (atEnd) {
-      if (marked && lineStart < n) ApplyLineRule(std::string_view(b + lineStart, n - lineStart), found);
-      return true;
+      const std::ptrdiff_t got = Refill(in);
+      if (got < 0) return false;
+      atEnd_ = got == 0;
+      if (ScanHeld() && atEnd_) return true;
     }
   }
-}
+
+ private:
+  // Works through the held bytes; false when more are needed first.
+  bool ScanHeld() {
+    const char* b = buf_.get();
+    for (;;) {
+      if (hit_ == kNone) {
+        hit_ = FindWord(b);
+        if (hit_ == kNone) return atEnd_;
+        endFrom_ = hit_;
+      }
+      while (endFrom_ < n_ && !IsLineEnd(b[endFrom_])) ++endFrom_;
+      if (endFrom_ == n_ && !atEnd_) return false;
+      const std::size_t start = LineStart(hit_);
+      ApplyLineRule(std::string_view(b + start, endFrom_ - start), found_);
+      pos_ = floor_ = std::min(endFrom_ + 1, n_);
+      hit_ = kNone;
+    }
+  }
+
+  // The next word at or after pos_, or kNone with pos_ left where the held bytes run out.
+  std::size_t FindWord(const char* b) {
+    constexpr std::size_t kReach = 8 + 3;  // one block and the word's last byte
+    for (; pos_ + kReach <= n_; pos_ += 8) {
+      const std::uint64_t at0 = Load(b + pos_);
+      std::uint64_t mask = (EqualBytes(at0, 'p') & EqualBytes(Load(b + pos_ + 3), 'g')) |
+                           (EqualBytes(at0, 'c') & EqualBytes(Load(b + pos_ + 2), 'u'));
+      for (; mask != 0; mask = WithoutFirstByte(mask)) {
+        const std::size_t i = pos_ + FirstByte(mask);
+        if (WordAt(b, i, n_)) return pos_ = i;
+      }
+    }
+    if (!atEnd_) return kNone;
+    for (; pos_ < n_; ++pos_) {
+      if (WordAt(b, pos_, n_)) return pos_;
+    }
+    return kNone;
+  }
+
+  // Start of the line holding b[i]: after the last line end before it, no further back than the
+  // last line handled, and not through the stretch already known to hold no line end.
+  std::size_t LineStart(std::size_t i) const {
+    const char* b = buf_.get();
+    const std::size_t bound = std::max(floor_, clearUntil_);
+    if (i <= bound) return floor_;
+    while (i > bound && !IsLineEnd(b[i - 1])) --i;
+    return i == bound ? floor_ : i;
+  }
+
+  // Keeps the current line, makes room and reads; the count read, -1 on a read error.
+  std::ptrdiff_t Refill(platform::ByteReader& in) {
+    const std::size_t keep = LineStart(hit_ != kNone ? hit_ : pos_);
+    std::memmove(buf_.get(), buf_.get() + keep, n_ - keep);
+    n_ -= keep;
+    pos_ -= keep;
+    if (hit_ != kNone) {
+      hit_ -= keep;
+      endFrom_ -= keep;
+    }
+    clearUntil_ = hit_ != kNone ? endFrom_ : pos_;  // the kept line has no line end before here
+    floor_ = 0;
+    if (cap_ - n_ < kChunk / 2) {
+      cap_ *= 2;
+      auto bigger = std::make_unique_for_overwrite<char[]>(cap_);
+      std::memcpy(bigger.get(), buf_.get(), n_);
+      buf_ = std::move(bigger);
+    }
+    const std::ptrdiff_t got = in.Read(buf_.get() + n_, cap_ - n_);
+    if (got > 0) n_ += static_cast<std::size_t>(got);
+    return got;
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  Found& found_;
+  std::size_t cap_ = kChunk;
+  std::unique_ptr<char[]> buf_;
+  std::size_t n_ = 0;           // bytes held
+  std::size_t pos_ = 0;         // where the word search goes on
+  std::size_t floor_ = 0;       // start of the first line not yet handled
+  std::size_t clearUntil_ = 0;  // [floor_, clearUntil_) holds no line end
+  std::size_t hit_ = kNone;     // a word whose line end is still being sought
+  std::size_t endFrom_ = 0;     // how far that search has got
+  bool atEnd_ = false;
+};
 
 }  // namespace
 
@@ -152,9 +246,9 @@ void ReadStateFile(StatusRecord& record, platform::FileSystem& files) {
   const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(record.m_stStateFileName);
   if (!in) return;
   Found found;
-  if (!ScanStateFile(*in, found)) return;
-  if (found.progress) record.m_nmProgress = *found.progress;
-  if (found.cpuTime) record.m_nmCPUTime = *found.cpuTime;
+  if (!StateScanner(found).Run(*in)) return;
+  if (found.progressLine) record.m_nmProgress = LineValue(*found.progressLine);
+  if (found.cpuTimeLine) record.m_nmCPUTime = LineValue(*found.cpuTimeLine);
 }
 
 std::string RestTime(const StatusRecord& record, platform::FileSystem& files) {

@@ -104,6 +104,10 @@ TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
   // A progress line longer than the read buffer, its value far from its word.
   const StatusRecord longLine = Read("prog" + std::string(600000, ' ') + "=" + std::string(600000, ' ') + "0.5");
   EXPECT_EQ(ProgressValue(longLine.m_nmProgress), 0.5);
+  // The value's "=" before the word, the line's end several reads after it.
+  const StatusRecord before = Read("cpu=1\nx=0.75 prog" + std::string(700000, ' ') + "\ncpu=2");
+  EXPECT_EQ(ProgressValue(before.m_nmProgress), 0.75);
+  EXPECT_EQ(before.m_nmCPUTime, 2);
 }
 
 TEST_F(StateFileTest, NoFileGivesIntegerZero) {
