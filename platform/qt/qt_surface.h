@@ -1,0 +1,20 @@
+#pragma once
+// Drawing surfaces: images that stand behind device-context handles, and the copy between them.
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+namespace norvalume::platform::qt {
+
+// Copies the source rectangle of source, scaled, onto the destination rectangle of destination;
+// both in logical pixels. Where the source rectangle runs past the picture it reads as black.
+void Blit(QImage& destination, const QRectF& to, const QImage& source, const QRectF& from);
+
+// A picture from image-file bytes or a file, no larger than a sane skin; a null image on failure.
+QImage PictureFromBytes(const QByteArray& bytes);
+QImage PictureFromFile(const QString& path);
+
+// The 0x00BBGGRR colour as Qt's; false for values that are no colour.
+bool ToQColor(int colour, QColor& out);
+
+}  // namespace norvalume::platform::qt

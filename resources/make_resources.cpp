@@ -1,0 +1,213 @@
+// Writes the default skin (skin.bmp) and the program icon (norvalume.ico) into a folder.
+// Usage: make_resources FOLDER
+//
+// The skin: a Windows bitmap of 122 × 35 pixels, 8 bits per pixel with 236 colour-table entries,
+// uncompressed and bottom-up: a dark night-blue banner with a small radio dish on the left, a few
+// stars, and a faint rule along its foot. The icon: 32 × 32 pixels in the 16 standard colours,
+// a progress ring round a dish, transparent outside the ring.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+void Put32(Bytes& b, std::uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+  return {static_cast<int>(std::lround(a.r + (b.r - a.r) * t)), static_cast<int>(std::lround(a.g + (b.g - a.g) * t)),
+          static_cast<int>(std::lround(a.b + (b.b - a.b) * t))};
+}
+
+void BitmapInfoHeader(Bytes& b, int width, int height, int bits, int colours, std::uint32_t imageSize) {
+  Put32(b, 40);
+  Put32(b, static_cast<std::uint32_t>(width));
+  Put32(b, static_cast<std::uint32_t>(height));
+  Put16(b, 1);
+  Put16(b, static_cast<unsigned>(bits));
+  Put32(b, 0);  // BI_RGB
+  Put32(b, imageSize);
+  Put32(b, 2835);  // 72 dpi
+  Put32(b, 2835);
+  Put32(b, static_cast<std::uint32_t>(colours));
+  Put32(b, 0);
+}
+
+// The skin's colour table: 0 … 199 the banner's gradient, 200 … 235 dish and star tones.
+constexpr int kColours = 236;
+constexpr int kGradient = 200;
+constexpr int kDishDim = 200, kDishLit = 215, kStar = 230, kRule = 225;
+
+std::array<Rgb, kColours> SkinPalette() {
+  std::array<Rgb, kColours> p{};
+  for (int i = 0; i < kGradient; ++i) p[i] = Mix({2, 4, 12}, {18, 36, 78}, i / double(kGradient - 1));
+  for (int i = 0; i < 15; ++i) p[kDishDim + i] = Mix({22, 52, 84}, {64, 150, 190}, i / 14.0);
+  for (int i = 0; i < 10; ++i) p[kDishLit + i] = Mix({70, 170, 210}, {150, 230, 255}, i / 9.0);
+  for (int i = 0; i < 5; ++i) p[kRule + i] = Mix({30, 80, 130}, {60, 140, 200}, i / 4.0);
+  for (int i = 0; i < 6; ++i) p[kStar + i] = Mix({120, 130, 160}, {255, 255, 255}, i / 5.0);
+  return p;
+}
+
+Bytes Skin() {
+  constexpr int w = 122, h = 35, stride = 124;  // rows padded to four bytes
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h));
+  const auto at = [&](int x, int y) -> std::uint8_t& { return px[static_cast<std::size_t>(y * w + x)]; };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      // Lighter at the top and towards the left, where the dish stands.
+      const double t = 1.0 - (y / double(h - 1)) * 0.85 - (x / double(w - 1)) * 0.25;
+      at(x, y) = static_cast<std::uint8_t>(std::lround(std::clamp(t, 0.0, 1.0) * (kGradient - 1)));
+    }
+  }
+  // The dish: a bowl opening to the upper right on a short stand.
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const double dx = x - 14.0, dy = y - 14.0;
+      const double r = std::hypot(dx, dy);
+      const double facing = (dx - dy) / (r + 1e-9);  // towards the upper right
+      if (r >= 7.5 && r <= 9.2 && facing < -0.15) at(x, y) = static_cast<std::uint8_t>(kDishLit + std::min(9, int((9.2 - r) * 5)));
+      if (r < 7.5 && facing < -0.55 && r > 4.0) at(x, y) = static_cast<std::uint8_t>(kDishDim + int(r));
+    }
+  }
+  for (int i = 0; i < 6; ++i) at(14 + i, 14 - i) = kDishLit + 5;  // the feed arm
+  at(20, 8) = at(21, 8) = at(20, 7) = kDishLit + 9;             // the feed
+  for (int y = 22; y < 31; ++y) at(12 + (y - 22) / 3, y) = at(13 + (y - 22) / 3, y) = kDishDim + 8;
+  for (int x = 6; x < 24; ++x) at(x, 31) = kDishDim + 6;
+  // A few stars, placed by a small fixed generator so the skin is the same every time.
+  std::uint32_t seed = 20261222;
+  for (int i = 0; i < 22; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int x = 30 + int((seed >> 8) % 90u);
+    seed = seed * 1103515245u + 12345u;
+    const int y = 1 + int((seed >> 8) % 12u);
+    at(x, y) = static_cast<std::uint8_t>(kStar + int((seed >> 20) % 6u));
+  }
+  for (int x = 0; x < w; ++x) at(x, h - 2) = static_cast<std::uint8_t>(kRule + (x * 5) / w);
+
+  const auto palette = SkinPalette();
+  const std::uint32_t offBits = 14 + 40 + kColours * 4, imageSize = stride * h;
+  Bytes b;
+  b.push_back('B');
+  b.push_back('M');
+  Put32(b, offBits + imageSize);
+  Put32(b, 0);
+  Put32(b, offBits);
+  BitmapInfoHeader(b, w, h, 8, kColours, imageSize);
+  for (const Rgb& c : palette) {
+    b.push_back(static_cast<std::uint8_t>(c.b));
+    b.push_back(static_cast<std::uint8_t>(c.g));
+    b.push_back(static_cast<std::uint8_t>(c.r));
+    b.push_back(0);
+  }
+  for (int y = h - 1; y >= 0; --y) {
+    for (int x = 0; x < w; ++x) b.push_back(at(x, y));
+    b.push_back(0);
+    b.push_back(0);
+  }
+  return b;
+}
+
+// The 16 standard colours, in their usual order.
+constexpr std::array<Rgb, 16> kStandard = {{{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                            {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+
+Bytes Icon() {
+  constexpr int n = 32;
+  std::array<std::array<int, n>, n> colour{};
+  std::array<std::array<bool, n>, n> opaque{};
+  constexpr double kPi = 3.14159265358979323846;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const double dx = x + 0.5 - 16, dy = y + 0.5 - 16, r = std::hypot(dx, dy);
+      if (r > 15.5) continue;
+      opaque[y][x] = true;
+      double angle = std::atan2(dx, -dy);  // clockwise from the top
+      if (angle < 0) angle += 2 * kPi;
+      if (r > 11.5) {
+        colour[y][x] = angle < 2 * kPi * 0.63 ? 14 : 8;  // the progress ring: cyan done, grey to go
+      } else if (r > 10.5) {
+        colour[y][x] = 0;
+      } else {
+        colour[y][x] = 4;  // night blue
+        const double facing = (dx + dy) / (r + 1e-9);
+        if (r > 5.5 && r < 7.5 && facing > 0.2) colour[y][x] = 15;  // the dish's bowl
+        if (r <= 5.5 && facing > 0.6) colour[y][x] = 6;
+      }
+    }
+  }
+  for (int i = 0; i < 5; ++i) colour[16 - i][16 - i] = 15;  // the feed arm
+  colour[11][11] = colour[10][11] = colour[11][10] = 11;
+
+  constexpr int xorStride = n / 2, andStride = 4;
+  const std::uint32_t imageSize = xorStride * n + andStride * n;
+  Bytes b;
+  Put16(b, 0);
+  Put16(b, 1);  // an icon
+  Put16(b, 1);  // one image
+  b.push_back(n);
+  b.push_back(n);
+  b.push_back(16);
+  b.push_back(0);
+  Put16(b, 1);
+  Put16(b, 4);
+  Put32(b, 40 + 16 * 4 + imageSize);
+  Put32(b, 6 + 16);
+  BitmapInfoHeader(b, n, 2 * n, 4, 16, imageSize);
+  for (const Rgb& c : kStandard) {
+    b.push_back(static_cast<std::uint8_t>(c.b));
+    b.push_back(static_cast<std::uint8_t>(c.g));
+    b.push_back(static_cast<std::uint8_t>(c.r));
+    b.push_back(0);
+  }
+  for (int y = n - 1; y >= 0; --y) {
+    for (int x = 0; x < n; x += 2) {
+      b.push_back(static_cast<std::uint8_t>((colour[y][x] << 4) | colour[y][x + 1]));
+    }
+  }
+  for (int y = n - 1; y >= 0; --y) {
+    for (int byte = 0; byte < andStride; ++byte) {
+      std::uint8_t mask = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if (!opaque[y][byte * 8 + bit]) mask = static_cast<std::uint8_t>(mask | (0x80 >> bit));
+      }
+      b.push_back(mask);
+    }
+  }
+  return b;
+}
+
+bool Write(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_resources FOLDER\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  return Write(folder + "/skin.bmp", Skin()) && Write(folder + "/norvalume.ico", Icon()) ? 0 : 1;
+}
