@@ -229,6 +229,7 @@ class Bar final : public ControlWidget<QWidget> {
     QLinearGradient g(fill.topLeft(), fill.bottomLeft());
     g.setColorAt(0, QColor(120, 214, 255));
     g.setColorAt(1, QColor(34, 128, 206));
+    p.setRenderHint(QPainter::Antialiasing);  // a fraction of a pixel shows as a partly lit column
     p.fillRect(fill, g);
   }
 

@@ -69,6 +69,8 @@ class QtForm final : public Form {
 
   QWidget* Widget();
   const QImage& Surface() const { return surface_; }
+  QMenu* Menu() { return menu_.get(); }
+  QWidget* ControlWidget(int id) const { return Control(id); }
   FormEvents& Events() { return events_; }
   QtPlatform& Platform() { return platform_; }
   bool Loaded() const { return loaded_; }
