@@ -4,7 +4,7 @@
 set -euo pipefail
 declare -A groups=(
   [build]="g++ cmake ninja-build pkg-config"
-  [gui]="qt6-base-dev libgl-dev fonts-noto-cjk"
+  [gui]="qt6-base-dev libgl-dev libxcb1-dev fonts-noto-cjk fonts-urw-base35"
   [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick"
   [windows]="mingw-w64 wine wine64"
   [fuzz]="clang libclang-rt-14-dev"

@@ -73,19 +73,22 @@ std::int16_t KeyCode(int key) {
   }
 }
 
-// The forms' typeface: a Japanese UI gothic, whose narrow Latin letters the small window was laid
-// out for, then other narrow faces; Qt falls back to its default when none is installed.
+// The forms' typeface: a narrow one, as the small window was laid out for narrow letters; Japanese
+// text falls back to the system's Japanese font. Qt uses its default when none is installed.
 QFont FormFont() {
   QFont font = QApplication::font();
-  font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic"),
-                    QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Nimbus Sans Narrow"), font.family()});
+  font.setFamilies({QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("Liberation Sans Narrow"),
+                    QStringLiteral("Arial Narrow"), QStringLiteral("DejaVu Sans"), font.family()});
   return font;
 }
 
-// font, condensed as far as needed for text to fit width pixels; text is never cut off.
+// font, made smaller as far as needed for text to fit width pixels: text is never cut off. (A
+// stretch would keep the height, but Qt 6.4 on fontconfig ignores it once a condensed face exists.)
 QFont Fitted(QFont font, const QString& text, double width) {
-  const double needed = QFontMetricsF(font).horizontalAdvance(text);
-  if (needed > width && width > 0) font.setStretch(std::max(50, static_cast<int>(width / needed * 100)));
+  constexpr double kSmallest = 5.0;  // points
+  while (width > 0 && font.pointSizeF() > kSmallest && QFontMetricsF(font).horizontalAdvance(text) > width) {
+    font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.25));
+  }
   return font;
 }
 
@@ -182,7 +185,7 @@ class ControlWidget : public Base {
   bool pressed_ = false;
 };
 
-// A label whose caption is condensed, never cut, when it is wider than the label.
+// A label whose caption is made smaller, never cut, when it is wider than the label.
 class Label final : public ControlWidget<QLabel> {
  public:
   using ControlWidget::ControlWidget;
@@ -309,7 +312,6 @@ QtForm::QtForm(QtPlatform& platform, const FormSpec& spec, FormEvents& events)
     controls_[c.id] = widget;
   }
   for (const MenuItemSpec& item : spec.menu) checked_[item.id] = item.checked;
-  RebuildMenu();
 
   if (spec.timerMilliseconds > 0) {
     timer_.setTimerType(Qt::VeryCoarseTimer);
@@ -510,6 +512,7 @@ bool QtForm::Checked(int item) { return checked_[item]; }
 void QtForm::SetChecked(int item, bool checked) { checked_[item] = checked; }
 
 void QtForm::PopupMenu() {
+  if (!menu_) RebuildMenu();  // made when first needed: most runs never open it
   for (auto& [action, id] : actions_) {
     action->setCheckable(checked_[id]);
     action->setChecked(checked_[id]);
