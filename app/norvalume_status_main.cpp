@@ -1,11 +1,11 @@
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "app/status_command.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  norvalume::platform::UseBinaryStandardStreams();
   const auto files = norvalume::platform::MakeSystemFileSystem();
-  return norvalume::RunStatusCommand(args, *files, std::cout, std::cerr);
+  return norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv), *files, std::cout,
+                                     std::cerr);
 }

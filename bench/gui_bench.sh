@@ -46,9 +46,18 @@ if [ "${3:-}" = "--idle" ]; then
   sleep 5
   sample() { echo "$(awk '/ctxt_switches/ {s += $2} END {print s}' /proc/$pid/task/*/status) $(awk '{t += $14 + $15} END {print t}' /proc/$pid/task/*/stat)"; }
   read -r switches0 ticks0 <<<"$(sample)"
-  sleep 300
+  # Every ten seconds: which stretches of time had the process wake at all.
+  active=""
+  last=$switches0
+  for i in $(seq 30); do
+    sleep 10
+    read -r now_switches _ <<<"$(sample)"
+    [ "$now_switches" -gt "$last" ] && active="$active $((i * 10))s(+$((now_switches - last)))"
+    last=$now_switches
+  done
   read -r switches1 ticks1 <<<"$(sample)"
   hz=$(getconf CLK_TCK)
   echo "five idle minutes (PAUSEMIN=1): $((switches1 - switches0)) context switches over all threads, $(( (ticks1 - ticks0) * 1000 / hz )) ms of CPU"
+  echo "ten-second stretches with any wake-up:${active:- none}"
   kill "$pid"
 fi

@@ -1,13 +1,12 @@
 #pragma once
 // A temporary directory for tests that need real files, and a file system whose program directory
 // is that directory.
-#include <sys/stat.h>
-#include <utime.h>
-
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -18,8 +17,14 @@ namespace norvalume::testing {
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "norvalume-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
+    std::random_device random;
+    for (;;) {
+      const auto candidate = std::filesystem::temp_directory_path() / ("norvalume-test-" + std::to_string(random()));
+      if (std::filesystem::create_directory(candidate)) {
+        path_ = candidate.generic_string();
+        return;
+      }
+    }
   }
   ~TempDir() {
     std::error_code ec;
@@ -49,9 +54,9 @@ class TempDir {
 };
 
 // Sets a file's modification time, in seconds since 1970 (UTC).
-inline void SetModified(const std::string& path, long seconds) {
-  struct utimbuf times {seconds, seconds};
-  ::utime(path.c_str(), &times);
+inline void SetModified(const std::string& path, long long seconds) {
+  const std::chrono::sys_seconds when{std::chrono::seconds{seconds}};
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(when));
 }
 
 // The real file system, with the program directory moved to dir.
@@ -72,10 +77,16 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   std::unique_ptr<platform::FileSystem> real_;
 };
 
-// Runs the test process on UTC so that file times read back as the values set.
+// Runs the test process on UTC so that file times read back as the values set. (Under Wine the
+// time zone is the host's, which the test command sets to UTC.)
 inline void UseUtc() {
+#ifdef _WIN32
+  _putenv_s("TZ", "UTC");
+  _tzset();
+#else
   ::setenv("TZ", "UTC", 1);
   ::tzset();
+#endif
 }
 
 }  // namespace norvalume::testing

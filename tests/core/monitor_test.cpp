@@ -28,7 +28,7 @@ class MonitorTest : public ::testing::Test {
     testing::SetModified(dir.Path("state.txt"), kY2k);
   }
   // Number of refreshes in the recorded calls.
-  long Refreshes() const { return std::count(window.calls.begin(), window.calls.end(), "ClearSurface"); }
+  std::ptrdiff_t Refreshes() const { return std::count(window.calls.begin(), window.calls.end(), "ClearSurface"); }
 
   TempDir dir;
   ProgramDirFileSystem files;
@@ -159,9 +159,20 @@ TEST_F(MonitorTest, ShutdownRemovesTheIconThenSaves) {
   window.calls.clear();
   monitor.Unload();
   EXPECT_EQ(window.calls, (Calls{"RemoveTrayIcon", "EndProgram"}));
-  EXPECT_EQ(testing::TempDir::Contents(ini),
-            "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\nPOSX=4500\r\nPOSY=-30\r\nPAUSEMIN=10\r\nFILE=" + dir.Path("state.txt") +
-                "\r\n\r\n[OTHER]\r\nX=1\r\n");
+  std::string expected = "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\nPOSX=4500\r\nPOSY=-30\r\nPAUSEMIN=10\r\nFILE=" +
+                         dir.Path("state.txt") + "\r\n\r\n[OTHER]\r\nX=1\r\n";
+  std::string saved = testing::TempDir::Contents(ini);
+#ifdef _WIN32
+  // Wine rewrites the whole file without its blank lines; Windows itself edits in place.
+  std::erase(expected, '\r');
+  std::erase(saved, '\r');
+  const auto dropBlankLines = [](std::string& text) {
+    for (std::size_t at; (at = text.find("\n\n")) != std::string::npos;) text.erase(at, 1);
+  };
+  dropBlankLines(expected);
+  dropBlankLines(saved);
+#endif
+  EXPECT_EQ(saved, expected);
   // Unloading twice saves once; ticks after the end do nothing.
   monitor.Unload();
   monitor.Timer1Tick();

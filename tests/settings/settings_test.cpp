@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fake_status_window.h"
+#include "platform/text_codec.h"
 #include "settings/conversions.h"
 #include "temp_dir.h"
 
@@ -137,9 +138,12 @@ TEST_F(SettingsTest, FileNameAndLongValues) {
   Ini("[SYSTEM]\nFILE=" + std::string(2000, 'a') + "\n");
   GetFileName(record, files);
   EXPECT_EQ(record.m_stStateFileName, std::string(1023, 'a'));
-  Ini("[SYSTEM]\nFILE=/data/ステート.txt\n");
+  // The file is in the narrow code page: UTF-8 on Linux, the ANSI code page on Windows, which may
+  // lack these characters (then they read back as its default character).
+  const std::string path = "/data/ステート.txt";
+  Ini(platform::Utf8ToNarrow("[SYSTEM]\nFILE=" + path + "\n"));
   GetFileName(record, files);
-  EXPECT_EQ(record.m_stStateFileName, "/data/ステート.txt");
+  EXPECT_EQ(record.m_stStateFileName, platform::NarrowToUtf8(platform::Utf8ToNarrow(path)));
 }
 
 TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {

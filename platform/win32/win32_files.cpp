@@ -1,0 +1,82 @@
+// File facilities on Win32: wide-character paths, the ordinary-file test as the run time's directory
+// search with no attributes gives it (no directories, devices, hidden or system files), and local
+// modification times with the daylight-saving rule of the file's own date.
+#include <windows.h>
+
+#include "platform/file_system.h"
+#include "platform/win32/win32_text.h"
+
+namespace norvalume::platform {
+namespace {
+
+class HandleReader final : public ByteReader {
+ public:
+  explicit HandleReader(HANDLE h) : h_(h) {}
+  ~HandleReader() override { CloseHandle(h_); }
+  HandleReader(const HandleReader&) = delete;
+  HandleReader& operator=(const HandleReader&) = delete;
+
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    DWORD got = 0;
+    const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!ReadFile(h_, buffer, want, &got, nullptr)) return -1;
+    return static_cast<std::ptrdiff_t>(got);
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class Win32FileSystem final : public FileSystem {
+ public:
+  std::string ProgramFile(std::string_view name) override {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (n < path.size()) {
+        path.resize(n);
+        break;
+      }
+      path.resize(path.size() * 2);
+    }
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring dir = slash == std::wstring::npos ? L"." : path.substr(0, slash);
+    return win32::Utf8(dir) + "\\" + std::string(name);
+  }
+
+  bool IsOrdinaryFile(const std::string& path) override {
+    if (path.empty()) return false;
+    const DWORD a = GetFileAttributesW(win32::Wide(path).c_str());
+    constexpr DWORD kNotOrdinary =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    return a != INVALID_FILE_ATTRIBUTES && (a & kNotOrdinary) == 0;
+  }
+
+  std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {
+    const HANDLE h = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+      CloseHandle(h);
+      return nullptr;
+    }
+    return std::make_unique<HandleReader>(h);
+  }
+
+  std::optional<LocalDateTime> ModificationTime(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(win32::Wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    SYSTEMTIME utc, local;
+    if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+      return std::nullopt;
+    }
+    return LocalDateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<Win32FileSystem>(); }
+
+}  // namespace norvalume::platform

@@ -1,0 +1,28 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+
+#include "platform/process.h"
+#include "platform/win32/win32_text.h"
+
+namespace norvalume::platform {
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  // The narrow argv is in the ANSI code page; the wide command line holds every character.
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(win32::Utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
+
+void UseBinaryStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace norvalume::platform

@@ -1,0 +1,21 @@
+// Profile files through Windows' own private-profile functions.
+#include <windows.h>
+
+#include "platform/profile.h"
+
+namespace norvalume::platform {
+
+std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file) {
+  char buffer[1024] = {};
+  GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, file.c_str());
+  return std::string(buffer);
+}
+
+bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
+                  const std::string& file) {
+  // A line break inside the value would smuggle new lines, and so new keys, into the file.
+  if (value.find_first_of("\r\n") != std::string::npos) return false;
+  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+}
+
+}  // namespace norvalume::platform

@@ -1,0 +1,11 @@
+#pragma once
+// UTF-8 and UTF-16 at the edge of the Win32 calls.
+#include <string>
+#include <string_view>
+
+namespace norvalume::platform::win32 {
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+
+}  // namespace norvalume::platform::win32
