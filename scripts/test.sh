@@ -6,3 +6,4 @@ bash scripts/install-deps.sh build gui test
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALUME_GUI=ON -DNORVALUME_WERROR=ON
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+bash scripts/test-windows.sh
