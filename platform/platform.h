@@ -13,24 +13,24 @@ namespace norvalume::platform {
 using Handle = std::uintptr_t;  // a window, device context or icon, as the Win32 calls take it
 using Colour = std::int32_t;    // 0x00BBGGRR
 
-inline constexpr std::intptr_t HWND_TOP = 0;
-inline constexpr std::intptr_t HWND_TOPMOST = -1;
-inline constexpr std::intptr_t HWND_NOTOPMOST = -2;
-inline constexpr std::uint32_t SWP_NOSIZE = 0x1;
-inline constexpr std::uint32_t SWP_NOMOVE = 0x2;
-inline constexpr std::uint32_t SWP_SHOWWINDOW = 0x40;
-inline constexpr std::uint32_t WM_MOUSEMOVE = 0x200;
-inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x201;
-inline constexpr std::uint32_t WM_RBUTTONDOWN = 0x204;
-inline constexpr std::uint32_t WM_NCLBUTTONDOWN = 0xA1;
-inline constexpr std::uintptr_t HTCAPTION = 2;
-inline constexpr std::uint32_t NIM_ADD = 0;
-inline constexpr std::uint32_t NIM_MODIFY = 1;
-inline constexpr std::uint32_t NIM_DELETE = 2;
-inline constexpr std::uint32_t NIF_MESSAGE = 1;
-inline constexpr std::uint32_t NIF_ICON = 2;
-inline constexpr std::uint32_t NIF_TIP = 4;
-inline constexpr std::uint32_t SRCCOPY = 0xCC0020;
+inline constexpr std::intptr_t kHwndTop = 0;
+inline constexpr std::intptr_t kHwndTopmost = -1;
+inline constexpr std::intptr_t kHwndNoTopmost = -2;
+inline constexpr std::uint32_t kSwpNoSize = 0x1;
+inline constexpr std::uint32_t kSwpNoMove = 0x2;
+inline constexpr std::uint32_t kSwpShowWindow = 0x40;
+inline constexpr std::uint32_t kWmMouseMove = 0x200;
+inline constexpr std::uint32_t kWmLButtonDown = 0x201;
+inline constexpr std::uint32_t kWmRButtonDown = 0x204;
+inline constexpr std::uint32_t kWmNcLButtonDown = 0xA1;
+inline constexpr std::uintptr_t kHtCaption = 2;
+inline constexpr std::uint32_t kNimAdd = 0;
+inline constexpr std::uint32_t kNimModify = 1;
+inline constexpr std::uint32_t kNimDelete = 2;
+inline constexpr std::uint32_t kNifMessage = 1;
+inline constexpr std::uint32_t kNifIcon = 2;
+inline constexpr std::uint32_t kNifTip = 4;
+inline constexpr std::uint32_t kSrcCopy = 0xCC0020;
 
 // The shell's notification-icon record in its first, 88-byte form: six 32-bit numbers and a tip
 // of 64 narrow-code-page bytes. Window and icon handles are 32-bit significant on every Windows.

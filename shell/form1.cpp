@@ -46,9 +46,9 @@ void Form1::DrawBG() {
     // as there are twips in a pixel, which StretchBlt maps back onto the window at the same scale.
     const int w = static_cast<int>(RoundHalfEven(boxWidth));
     const int h = static_cast<int>(RoundHalfEven(boxHeight));
-    platform_.BitBlt(form_->SurfaceDC(), 0, 0, w, h, form_->PictureDC(kPicture1), 0, 0, platform::SRCCOPY);
+    platform_.BitBlt(form_->SurfaceDC(), 0, 0, w, h, form_->PictureDC(kPicture1), 0, 0, platform::kSrcCopy);
     platform_.StretchBlt(form_->SurfaceDC(), 0, 0, 2300, 750, form_->PictureDC(kPicture1), 0, 0, w, h,
-                         platform::SRCCOPY);
+                         platform::kSrcCopy);
   } else {
     form_->PaintPicture(kPicture1, {0, 0, 2300, 750}, {0, 0, boxWidth, boxHeight});
   }
@@ -69,7 +69,7 @@ void Form1::FormMouseDown(std::int16_t button) {
   if ((button & 1) != 0) {
     platform_.ReleaseCapture();
     std::int32_t zero = 0;
-    platform_.SendMessageA(form_->WindowHandle(), platform::WM_NCLBUTTONDOWN, platform::HTCAPTION,
+    platform_.SendMessageA(form_->WindowHandle(), platform::kWmNcLButtonDown, platform::kHtCaption,
                            reinterpret_cast<std::intptr_t>(&zero));
   }
   if (button == 2) form_->PopupMenu();
@@ -81,10 +81,10 @@ void Form1::MouseMove(std::int16_t, std::int16_t, float x, float) {
   const double p = RoundHalfEven(platform_.TwipsPerPixelX());
   if (p == 0) return;
   const double code = std::trunc(t / p);
-  if (code == platform::WM_LBUTTONDOWN) {
+  if (code == platform::kWmLButtonDown) {
     if (form_->Visible()) platform_.SetForegroundWindow(form_->WindowHandle());
     platform_.DoEvents();
-  } else if (code == platform::WM_RBUTTONDOWN) {
+  } else if (code == platform::kWmRButtonDown) {
     if (form_->Visible()) platform_.SetForegroundWindow(form_->WindowHandle());
     platform_.DoEvents();
     form_->PopupMenu();

@@ -6,13 +6,13 @@ std::int32_t SetWindowZOrder(platform::Platform& platform, platform::Form& windo
   const platform::Handle handle = window.WindowHandle();
   std::intptr_t insertAfter = 0;
   switch (mode) {
-    case 0: insertAfter = platform::HWND_NOTOPMOST; break;
-    case 1: insertAfter = platform::HWND_TOPMOST; break;
-    case 2: insertAfter = platform::HWND_TOP; break;
+    case 0: insertAfter = platform::kHwndNoTopmost; break;
+    case 1: insertAfter = platform::kHwndTopmost; break;
+    case 2: insertAfter = platform::kHwndTop; break;
     default: return 0;
   }
   return platform.SetWindowPos(handle, insertAfter, 0, 0, 0, 0,
-                               platform::SWP_NOSIZE | platform::SWP_NOMOVE | platform::SWP_SHOWWINDOW);
+                               platform::kSwpNoSize | platform::kSwpNoMove | platform::kSwpShowWindow);
 }
 
 void SetTopMost(platform::Platform& platform, platform::Form& window, std::int16_t mode) {

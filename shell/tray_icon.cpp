@@ -44,13 +44,13 @@ void TrayIcon::SetTrayIcon(const std::string& text, platform::Handle window, pla
   data_.cbSize = sizeof(platform::NotifyIconDataA);
   data_.hWnd = static_cast<std::uint32_t>(window);
   data_.uID = 1;
-  data_.uFlags = platform::NIF_MESSAGE | platform::NIF_ICON | platform::NIF_TIP;
-  data_.uCallbackMessage = platform::WM_MOUSEMOVE;
+  data_.uFlags = platform::kNifMessage | platform::kNifIcon | platform::kNifTip;
+  data_.uCallbackMessage = platform::kWmMouseMove;
   data_.hIcon = static_cast<std::uint32_t>(icon);
   FillTip("Norvalume" + text, data_.szTip);
-  platform_.Shell_NotifyIconA(text.empty() ? platform::NIM_ADD : platform::NIM_MODIFY, data_);
+  platform_.Shell_NotifyIconA(text.empty() ? platform::kNimAdd : platform::kNimModify, data_);
 }
 
-void TrayIcon::Remove() { platform_.Shell_NotifyIconA(platform::NIM_DELETE, data_); }
+void TrayIcon::Remove() { platform_.Shell_NotifyIconA(platform::kNimDelete, data_); }
 
 }  // namespace norvalume::shell

@@ -546,7 +546,7 @@ void QtForm::Unload() {
 }
 
 void QtForm::WindowMessage(std::uint32_t message, std::intptr_t lParam) {
-  if (message != WM_MOUSEMOVE || !loaded_) return;
+  if (message != kWmMouseMove || !loaded_) return;
   const auto x = static_cast<std::int16_t>(lParam & 0xFFFF);
   const auto y = static_cast<std::int16_t>((lParam >> 16) & 0xFFFF);
   Dispatch([&] { events_.MouseMove(0, 0, PixelsToTwipsX(x), PixelsToTwipsY(y)); });

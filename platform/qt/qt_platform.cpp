@@ -82,12 +82,12 @@ std::int32_t QtPlatform::SetWindowPos(Handle window, std::intptr_t insertAfter, 
   if (form == nullptr) return 0;
   QWidget* widget = form->Widget();
   // Shown before the band changes: the band of a mapped window changes in place.
-  if ((flags & SWP_SHOWWINDOW) != 0) widget->show();
-  if ((flags & SWP_NOMOVE) == 0) widget->move(x, y);
-  if ((flags & SWP_NOSIZE) == 0) widget->resize(cx, cy);
-  if (insertAfter == HWND_TOPMOST) form->SetTopmost(true);
-  if (insertAfter == HWND_NOTOPMOST) form->SetTopmost(false);
-  if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST || insertAfter == HWND_TOP) widget->raise();
+  if ((flags & kSwpShowWindow) != 0) widget->show();
+  if ((flags & kSwpNoMove) == 0) widget->move(x, y);
+  if ((flags & kSwpNoSize) == 0) widget->resize(cx, cy);
+  if (insertAfter == kHwndTopmost) form->SetTopmost(true);
+  if (insertAfter == kHwndNoTopmost) form->SetTopmost(false);
+  if (insertAfter == kHwndTopmost || insertAfter == kHwndNoTopmost || insertAfter == kHwndTop) widget->raise();
   return 1;
 }
 
@@ -108,7 +108,7 @@ std::intptr_t QtPlatform::SendMessageA(Handle window, std::uint32_t message, std
                                        std::intptr_t lParam) {
   QtForm* form = WindowOf(window);
   if (form == nullptr) return 0;
-  if (message == WM_NCLBUTTONDOWN && wParam == HTCAPTION) {
+  if (message == kWmNcLButtonDown && wParam == kHtCaption) {
     form->StartMove();
   } else {
     form->WindowMessage(message, lParam);
@@ -129,7 +129,7 @@ std::int32_t QtPlatform::StretchBlt(Handle destination, int x, int y, int width,
                                     int sourceX, int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop) {
   QImage* to = SurfaceOf(destination);
   const QImage* from = SurfaceOf(source);
-  if (to == nullptr || from == nullptr || to->isNull() || rop != SRCCOPY) return 0;
+  if (to == nullptr || from == nullptr || to->isNull() || rop != kSrcCopy) return 0;
   Blit(*to, QRectF(x, y, width, height), *from, QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
   for (const auto& [handle, form] : windows_) {
     if (&form->Surface() == to) form->Widget()->update();

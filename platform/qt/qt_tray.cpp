@@ -13,8 +13,8 @@ namespace {
 // The mouse message a press on the icon stands for.
 std::intptr_t MouseMessage(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
-    case QSystemTrayIcon::Trigger: return WM_LBUTTONDOWN;
-    case QSystemTrayIcon::Context: return WM_RBUTTONDOWN;
+    case QSystemTrayIcon::Trigger: return kWmLButtonDown;
+    case QSystemTrayIcon::Context: return kWmRButtonDown;
     case QSystemTrayIcon::DoubleClick: return 0x203;  // WM_LBUTTONDBLCLK
     case QSystemTrayIcon::MiddleClick: return 0x207;  // WM_MBUTTONDOWN
     default: return 0;
@@ -31,16 +31,16 @@ QString Tip(const NotifyIconDataA& data) {
 TrayIcons::~TrayIcons() = default;
 
 void TrayIcons::Apply(Entry& entry, const NotifyIconDataA& data) {
-  if ((data.uFlags & NIF_ICON) != 0) entry.icon->setIcon(platform_.IconOf(data.hIcon));
-  if ((data.uFlags & NIF_TIP) != 0) entry.icon->setToolTip(Tip(data));
-  if ((data.uFlags & NIF_MESSAGE) != 0) entry.callbackMessage = data.uCallbackMessage;
+  if ((data.uFlags & kNifIcon) != 0) entry.icon->setIcon(platform_.IconOf(data.hIcon));
+  if ((data.uFlags & kNifTip) != 0) entry.icon->setToolTip(Tip(data));
+  if ((data.uFlags & kNifMessage) != 0) entry.callbackMessage = data.uCallbackMessage;
 }
 
 std::int32_t TrayIcons::Notify(std::uint32_t message, const NotifyIconDataA& data) {
   const auto key = std::make_pair(data.hWnd, data.uID);
   const auto it = icons_.find(key);
   switch (message) {
-    case NIM_ADD: {
+    case kNimAdd: {
       if (it != icons_.end() || data.cbSize != sizeof(NotifyIconDataA)) return 0;
       Entry& entry = icons_[key];
       entry.icon = std::make_unique<QSystemTrayIcon>();
@@ -52,11 +52,11 @@ std::int32_t TrayIcons::Notify(std::uint32_t message, const NotifyIconDataA& dat
       entry.icon->show();
       return QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
     }
-    case NIM_MODIFY:
+    case kNimModify:
       if (it == icons_.end()) return 0;
       Apply(it->second, data);
       return 1;
-    case NIM_DELETE:
+    case kNimDelete:
       if (it == icons_.end()) return 0;
       it->second.icon->hide();
       icons_.erase(it);

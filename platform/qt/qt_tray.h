@@ -18,7 +18,7 @@ class TrayIcons {
   explicit TrayIcons(QtPlatform& platform) : platform_(platform) {}
   ~TrayIcons();
 
-  // NIM_ADD, NIM_MODIFY or NIM_DELETE with the record; 1 on success, 0 otherwise.
+  // kNimAdd, kNimModify or kNimDelete with the record; 1 on success, 0 otherwise.
   std::int32_t Notify(std::uint32_t message, const NotifyIconDataA& data);
 
   // The icon for a window and number, or nullptr; for tests.

@@ -105,7 +105,7 @@ class FakePlatform final : public platform::Platform {
     Record("SetWindowPos " + std::to_string(w) + " " + std::to_string(after) + " " + std::to_string(x) + " " +
            std::to_string(y) + " " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(flags));
     for (FakeForm* f : forms) {
-      if (f->hwnd == w && (flags & platform::SWP_SHOWWINDOW) != 0) f->visible = true;
+      if (f->hwnd == w && (flags & platform::kSwpShowWindow) != 0) f->visible = true;
     }
     return 1;
   }

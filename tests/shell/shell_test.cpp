@@ -79,7 +79,7 @@ TEST_F(ShellTest, TrayRecord) {
   Start("");
   ASSERT_GE(platform.notifyCalls.size(), 2u);
   const auto& [message, add] = platform.notifyCalls[0];
-  EXPECT_EQ(message, platform::NIM_ADD);
+  EXPECT_EQ(message, platform::kNimAdd);
   EXPECT_EQ(add.cbSize, 88u);
   EXPECT_EQ(add.hWnd, window->hwnd);
   EXPECT_EQ(add.uID, 1u);
@@ -87,7 +87,7 @@ TEST_F(ShellTest, TrayRecord) {
   EXPECT_EQ(add.uCallbackMessage, 512u);
   EXPECT_EQ(add.hIcon, window->hwnd + 1);
   EXPECT_EQ(std::string(add.szTip, 64), "Norvalume" + std::string(1, '\0') + std::string(54, ' '));
-  EXPECT_EQ(platform.notifyCalls[1].first, platform::NIM_MODIFY);
+  EXPECT_EQ(platform.notifyCalls[1].first, platform::kNimModify);
 
   const struct {
     std::size_t textLength;
@@ -108,7 +108,7 @@ TEST_F(ShellTest, TrayRecord) {
   EXPECT_EQ(szTip[63], '\0');
   // Unloading removes the icon with the record as last filled, a modify's.
   form1->MenuClick(mnExit);
-  EXPECT_EQ(platform.notifyCalls.back().first, platform::NIM_DELETE);
+  EXPECT_EQ(platform.notifyCalls.back().first, platform::kNimDelete);
   EXPECT_EQ(std::string(platform.notifyCalls.back().second.szTip), "Norvalume[FinTime:Can't calculation][Now:0.%]");
 }
 
@@ -206,7 +206,7 @@ TEST_F(ShellTest, HiddenWindowKeepsRefreshing) {
   EXPECT_FALSE(window->visible);
   EXPECT_EQ(window->captions[kLabel1], "50.000%");
   EXPECT_EQ(window->values[kProgressBar1], 50);
-  EXPECT_EQ(platform.notifyCalls.back().first, platform::NIM_MODIFY);
+  EXPECT_EQ(platform.notifyCalls.back().first, platform::kNimModify);
   // The icon's right button opens the menu and the window stays hidden.
   form1->MouseMove(0, 0, 516 * 15, 0);
   EXPECT_EQ(window->popups, 1);

@@ -199,21 +199,21 @@ TEST_F(QtEdition, NotifyIconRecordSemantics) {
   data.cbSize = 88;
   data.hWnd = 77;
   data.uID = 1;
-  data.uFlags = NIF_TIP | NIF_MESSAGE;
-  data.uCallbackMessage = WM_MOUSEMOVE;
+  data.uFlags = kNifTip | kNifMessage;
+  data.uCallbackMessage = kWmMouseMove;
   std::memcpy(data.szTip, "Norvalume\0ignored", 17);
-  EXPECT_EQ(platform->Shell_NotifyIconA(NIM_MODIFY, data), 0);  // nothing to modify yet
-  platform->Shell_NotifyIconA(NIM_ADD, data);
+  EXPECT_EQ(platform->Shell_NotifyIconA(kNimModify, data), 0);  // nothing to modify yet
+  platform->Shell_NotifyIconA(kNimAdd, data);
   ASSERT_NE(platform->Tray().Find(77, 1), nullptr);
   EXPECT_EQ(platform->Tray().Find(77, 1)->toolTip(), "Norvalume");
   std::memcpy(data.szTip, "changed", 8);
-  EXPECT_EQ(platform->Shell_NotifyIconA(NIM_ADD, data), 0);  // already there: nothing changes
+  EXPECT_EQ(platform->Shell_NotifyIconA(kNimAdd, data), 0);  // already there: nothing changes
   EXPECT_EQ(platform->Tray().Find(77, 1)->toolTip(), "Norvalume");
-  EXPECT_EQ(platform->Shell_NotifyIconA(NIM_MODIFY, data), 1);
+  EXPECT_EQ(platform->Shell_NotifyIconA(kNimModify, data), 1);
   EXPECT_EQ(platform->Tray().Find(77, 1)->toolTip(), "changed");
-  EXPECT_EQ(platform->Shell_NotifyIconA(NIM_DELETE, data), 1);
+  EXPECT_EQ(platform->Shell_NotifyIconA(kNimDelete, data), 1);
   EXPECT_EQ(platform->Tray().Find(77, 1), nullptr);
-  EXPECT_EQ(platform->Shell_NotifyIconA(NIM_DELETE, data), 0);
+  EXPECT_EQ(platform->Shell_NotifyIconA(kNimDelete, data), 0);
 }
 
 TEST_F(QtEdition, AboutBoxShowsTheVersionAndClosesOnAnyKey) {

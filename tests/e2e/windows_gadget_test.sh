@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# norvalume.exe under Wine on a desktop of its own: Xvfb, openbox and trayer, driven with xdotool.
+# Usage: windows_gadget_test.sh path/to/norvalume.exe [SCREENSHOT.png]
+set -uo pipefail
+exe=$1
+keep_screenshot=${2:-}
+E2E_DIR=$(mktemp -d)
+# shellcheck source=desktop.sh
+source "$(dirname "$0")/desktop.sh"
+export WINEDEBUG=-all TZ=UTC
+export WINEPREFIX=${WINEPREFIX:-$E2E_DIR/prefix}
+passed=0
+failed=0
+check() {
+  local what=$1; shift
+  if "$@" >/dev/null 2>&1; then passed=$((passed + 1)); echo "ok   $what"; else failed=$((failed + 1)); echo "FAIL $what"; fi
+}
+cleanup() {
+  wineserver -k 2>/dev/null
+  desktop_stop
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+# A wineserver left from another display would take the program's windows and icon there.
+wineserver -k 2>/dev/null
+desktop_start
+
+app=$E2E_DIR/app
+mkdir -p "$app"
+cp "$exe" "$app/norvalume.exe"
+printf '; mine\r\n[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n' >"$app/Norvalume.ini"
+printf 'cpu=21947.25\r\nprog=0.631873\r\n' >"$app/state.txt"
+wine "$app/norvalume.exe" >"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+# Wine starts slowly the first time it makes its prefix.
+for _ in $(seq 6); do window_of norvalume.exe 150 >/dev/null && break; wait_for window_of norvalume.exe 150; done
+check "the status window appears" window_of norvalume.exe 150
+win=$(window_of norvalume.exe 150)
+read -r x y w h <<<"$(geometry_of "$win")"
+check "it stands at 400, 200" test "$x $y" = "400 200"
+check "it is about 150 × 47 pixels" test "$w $h" = "150 47"
+state=$(xprop -id "$win" _NET_WM_STATE)
+check "it has no taskbar entry" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$state"
+check "it is above other windows" grep -q _NET_WM_STATE_ABOVE <<<"$state"
+check "its icon docks in the tray" wait_for tray_icon_of explorer.exe
+
+sleep 1
+shot=$E2E_DIR/shot.png
+screenshot "$shot"
+[ -n "$keep_screenshot" ] && convert "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
+check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { exit !(b > 0.12) }'
+check "the percentage label shows" awk -v b="$(brightness "$shot" 40x16+505+216)" 'BEGIN { exit !(b > 0.15) }'
+check "the bar is filled to its value" awk -v lit="$(blueness "$shot" 50x6+444+235)" 'BEGIN { exit !(lit > 0.5) }'
+
+popups() { xwininfo -root -children | grep -c 'norvalume.exe'; }
+before=$(popups)
+xdotool mousemove 520 220 click 3
+check "a right click on the window opens the menu" wait_for test "$(popups)" -gt "$before"
+sleep 0.5
+xdotool key x
+check "exit ends the program" wait_for bash -c "! kill -0 $pid"
+check "exit writes the settings file" grep -q "PAUSEMIN=10" "$app/Norvalume.ini"
+check "keeping the user's own lines" grep -q "^; mine" "$app/Norvalume.ini"
+
+bare=$E2E_DIR/bare
+mkdir -p "$bare"
+cp "$exe" "$bare/norvalume.exe"
+wine "$bare/norvalume.exe" >"$E2E_DIR/bare.log" 2>&1 &
+pid=$!
+check "a missing settings file shows the message" wait_for window_of norvalume.exe '[0-9]*'
+sleep 0.5
+check "and no status window" test -z "$(window_of norvalume.exe 150)"
+xdotool key Return
+check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
+check "and nothing was written" test "$(ls "$bare")" = "norvalume.exe"
+
+echo "e2e windows gadget: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

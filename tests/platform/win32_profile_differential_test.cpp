@@ -1,0 +1,97 @@
+// Our own profile-file rules (the Linux edition's) against Windows' real private-profile functions,
+// as Wine implements them, on the same files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/profile_text.h"
+#include "temp_dir.h"
+
+namespace norvalume::platform {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* before;
+};
+
+// Files as a user may leave them: lower case, blanks round "=", other sections, comments, no final
+// line end, keys missing from their section, a missing section.
+const Case kCases[] = {
+    {"plain", "[SYSTEM]\r\nPOSX=1\r\nPOSY=2\r\n"},
+    {"lower case", "[system]\r\nposx=1\r\n"},
+    {"blanks", "[ SYSTEM ]\r\n  POSX  =  1  \r\n"},
+    {"other sections", "[A]\r\nPOSX=9\r\n[SYSTEM]\r\nPOSY=2\r\n[B]\r\nK=V\r\n"},
+    {"comments", "; top\r\n[SYSTEM]\r\n; POSX=0\r\nPOSY=2\r\n"},
+    {"no final line end", "[SYSTEM]\r\nPOSY=2"},
+    {"key missing", "[SYSTEM]\r\nOTHER=1\r\n"},
+    {"section missing", "[OTHER]\r\nK=V\r\n"},
+    {"empty file", ""},
+};
+
+std::string ViaWin32(const testing::TempDir& dir, const std::string& before, const char* key, const char* value) {
+  const std::string path = dir.Write("win32.ini", before);
+  WritePrivateProfileStringA("SYSTEM", key, value, path.c_str());
+  return testing::TempDir::Contents(path);
+}
+
+// Wine rewrites the whole file from what it parsed: blanks round "=" and inside section brackets,
+// and blank lines go, and a file without a final line end gets one. Windows edits in place, as our rules do; so the
+// comparison sets those differences aside and everything else must match.
+std::string Normalised(std::string text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    const std::size_t eq = line.find('=');
+    if (!line.empty() && line[0] == '[') {
+      std::string name = line.substr(1, line.rfind(']') - 1);
+      name.erase(0, name.find_first_not_of(" \t"));
+      name.erase(name.find_last_not_of(" \t") + 1);
+      line = "[" + name + "]";
+    } else if (eq != std::string::npos && line[0] != ';') {
+      auto trim = [](std::string s) {
+        const auto b = s.find_first_not_of(" \t");
+        const auto e = s.find_last_not_of(" \t");
+        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+      };
+      line = trim(line.substr(0, eq)) + "=" + trim(line.substr(eq + 1));
+    }
+    if (!line.empty()) out += line + "\n";
+    at = end;
+    while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
+  }
+  return out;
+}
+
+TEST(Win32ProfileDifferential, ReadsAgree) {
+  testing::TempDir dir;
+  for (const Case& c : kCases) {
+    const std::string path = dir.Write("read.ini", c.before);
+    for (const char* key : {"POSX", "POSY", "OTHER", "K"}) {
+      char buffer[1024] = {};
+      GetPrivateProfileStringA("SYSTEM", key, "", buffer, sizeof buffer, path.c_str());
+      EXPECT_EQ(ProfileTextRead(c.before, "SYSTEM", key), buffer) << c.name << " " << key;
+    }
+  }
+}
+
+TEST(Win32ProfileDifferential, WritesAgree) {
+  testing::TempDir dir;
+  for (const Case& c : kCases) {
+    for (const char* key : {"POSX", "PAUSEMIN"}) {
+      const std::string ours = *ProfileTextWrite(c.before, "SYSTEM", key, "6300");
+      const std::string theirs = ViaWin32(dir, c.before, key, "6300");
+      EXPECT_EQ(Normalised(ours), Normalised(theirs)) << c.name << " " << key;
+      EXPECT_EQ(ProfileTextRead(theirs, "SYSTEM", key), "6300") << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvalume::platform
