@@ -2,6 +2,8 @@
 // Access to an INI ("profile") file the way Windows' private-profile functions give it. All texts
 // are bytes in the system's narrow code page (UTF-8 on Linux, the ANSI code page on Windows).
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace norvalume::platform {
 
@@ -11,5 +13,11 @@ std::string ProfileRead(const std::string& section, const std::string& key, cons
 // Sets key in section of file to value; true when the file now holds it, false with the file unchanged.
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
                   const std::string& file);
+
+using ProfileEntries = std::vector<std::pair<std::string, std::string>>;  // key, value
+
+// Sets each key of section in turn, as ProfileWrite would; on Linux in one replacement of the file,
+// so that it holds all the values or, with false, none of them.
+bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries, const std::string& file);
 
 }  // namespace norvalume::platform

@@ -40,6 +40,14 @@ bool WriteIniString(const std::string& file, const std::string& section, const s
                                 Utf8ToNarrow(file));
 }
 
+bool WriteIniStrings(const std::string& file, const std::string& section,
+                     const std::vector<std::pair<std::string, std::string>>& entries) {
+  using platform::Utf8ToNarrow;
+  platform::ProfileEntries narrow;
+  for (const auto& [key, value] : entries) narrow.emplace_back(Utf8ToNarrow(key), Utf8ToNarrow(value));
+  return platform::ProfileWriteAll(Utf8ToNarrow(section), narrow, Utf8ToNarrow(file));
+}
+
 void GetFileName(StatusRecord& record, platform::FileSystem& files) {
   std::string path = Read(record, "FILE");
   // A relative path stays relative: it is resolved against the current directory when read.
@@ -79,11 +87,12 @@ void SetInitPosition(StatusRecord& record, SettingsHost& window) {
 void SetPauseMin(StatusRecord& record) { record.m_nmPauseMin = Read16(record, "PAUSEMIN").value_or(10); }
 
 void SaveConfigration(const StatusRecord& record, SettingsHost& window) {
-  const std::string& ini = record.m_stCurrentIniFile;
-  WriteIniString(ini, kSystem, "POSX", ShortestText(window.WindowTop()));
-  WriteIniString(ini, kSystem, "POSY", ShortestText(window.WindowLeft()));
-  WriteIniString(ini, kSystem, "PAUSEMIN", std::to_string(record.m_nmPauseMin));
-  WriteIniString(ini, kSystem, "FILE", record.m_stStateFileName);
+  // One step, so that an interrupted save leaves the old file or the new one, never a mixture.
+  WriteIniStrings(record.m_stCurrentIniFile, kSystem,
+                  {{"POSX", ShortestText(window.WindowTop())},
+                   {"POSY", ShortestText(window.WindowLeft())},
+                   {"PAUSEMIN", std::to_string(record.m_nmPauseMin)},
+                   {"FILE", record.m_stStateFileName}});
 }
 
 }  // namespace norvalume

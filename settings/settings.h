@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/status_record.h"
 #include "platform/file_system.h"
@@ -19,6 +21,10 @@ std::string GetIniString(const std::string& file, const std::string& section, co
 // Sets key in section of file; true when the file now holds the value.
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value);
+// Sets several keys of section in order, as WriteIniString one after another would; on Linux the
+// file then holds all of them or none.
+bool WriteIniStrings(const std::string& file, const std::string& section,
+                     const std::vector<std::pair<std::string, std::string>>& entries);
 
 // What the loaders and the save use of the status window.
 class SettingsHost {

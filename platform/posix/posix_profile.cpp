@@ -130,6 +130,10 @@ std::string ProfileRead(const std::string& section, const std::string& key, cons
 
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
                   const std::string& file) {
+  return ProfileWriteAll(section, {{key, value}}, file);
+}
+
+bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries, const std::string& file) {
   std::string target;
   if (file.empty() || !ResolveLinks(file, target)) return false;
   std::string text;
@@ -139,10 +143,14 @@ bool ProfileWrite(const std::string& section, const std::string& key, const std:
   const bool exists = read == ReadResult::kOk && ::stat(target.c_str(), &old) == 0;
   // A file without any write permission is read-only, also for a superuser.
   if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) return false;
-  const std::optional<std::string> updated = ProfileTextWrite(text, section, key, value);
-  if (!updated) return false;
-  if (exists && *updated == text) return true;
-  return ReplaceFile(target, *updated, exists ? &old : nullptr);
+  std::string updated = text;
+  for (const auto& [key, value] : entries) {
+    std::optional<std::string> next = ProfileTextWrite(updated, section, key, value);
+    if (!next) return false;
+    updated = std::move(*next);
+  }
+  if (exists && updated == text) return true;
+  return ReplaceFile(target, updated, exists ? &old : nullptr);
 }
 
 }  // namespace norvalume::platform

@@ -18,4 +18,11 @@ bool ProfileWrite(const std::string& section, const std::string& key, const std:
   return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
 }
 
+bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries, const std::string& file) {
+  // Windows' own function writes key by key; each write is whole, the set of them is not.
+  bool all = true;
+  for (const auto& [key, value] : entries) all = ProfileWrite(section, key, value, file) && all;
+  return all;
+}
+
 }  // namespace norvalume::platform
