@@ -7,3 +7,4 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALUME_
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 bash scripts/test-windows.sh
+bash scripts/fuzz.sh

@@ -1,0 +1,31 @@
+// Reading and writing arbitrary INI text: a write must read back, and leave every other line as it was.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/profile_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const char* keys[] = {"POSX", "posx", "PAUSEMIN", "FILE", "K", "x y"};
+  const std::string key = keys[data[0] % 6];
+  const std::string value = std::string("v") + std::to_string(data[1]) + (data[1] % 2 ? " tail" : "");
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  (void)norvalume::platform::ProfileTextRead(text, "SYSTEM", key);
+  const auto out = norvalume::platform::ProfileTextWrite(text, "SYSTEM", key, value);
+  if (!out) std::abort();  // the value has no line break
+  if (norvalume::platform::ProfileTextRead(*out, "SYSTEM", key) != value) std::abort();
+
+  // What changed is one line's text, or nothing but an insertion: no other line end moved.
+  std::size_t prefix = 0;
+  while (prefix < text.size() && prefix < out->size() && text[prefix] == (*out)[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < text.size() - prefix && suffix < out->size() - prefix &&
+         text[text.size() - 1 - suffix] == (*out)[out->size() - 1 - suffix]) {
+    ++suffix;
+  }
+  const std::string removed = text.substr(prefix, text.size() - prefix - suffix);
+  if (removed.find_first_of("\r\n") != std::string::npos) std::abort();
+  return 0;
+}

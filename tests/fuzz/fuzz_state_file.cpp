@@ -1,0 +1,68 @@
+// The state-file reader against a plain reference: split at CR LF, CR and LF, then the line rule.
+// The first byte picks the size of the reads, so words and line ends fall across read boundaries.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "core/number_text.h"
+#include "core/state_file.h"
+#include "core/status_texts.h"
+#include "fake_file_system.h"
+
+namespace {
+
+bool Contains(const std::string& line, const char* word) {
+  std::string lower = line;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return lower.find(word) != std::string::npos;
+}
+
+void Reference(const std::string& text, std::optional<double>& progress, std::optional<double>& cpu) {
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    const std::size_t eq = line.find('=');
+    const double value = norvalume::ParseNumber(eq == std::string::npos ? line : line.substr(eq + 1));
+    if (Contains(line, "prog")) {
+      progress = value;
+    } else if (Contains(line, "cpu")) {
+      cpu = value;
+    }
+    at = end + 1;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  norvalume::testing::FakeFileSystem files;
+  auto& file = files.files["/s"];
+  file.content.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+  file.chunk = data[0] < 128 ? 1 + data[0] % 16 : 0;
+  norvalume::StatusRecord record;
+  record.m_stStateFileName = "/s";
+  record.m_nmCPUTime = -1;  // so that "unchanged" shows
+  norvalume::ReadStateFile(record, files);
+
+  std::optional<double> progress, cpu;
+  Reference(file.content, progress, cpu);
+  const double got = norvalume::ProgressValue(record.m_nmProgress);
+  if (progress.has_value() != std::holds_alternative<double>(record.m_nmProgress)) std::abort();
+  if (progress && !(*progress == got)) std::abort();
+  if (record.m_nmCPUTime != cpu.value_or(-1)) std::abort();
+
+  const std::string finish = norvalume::RestTime(record, files);
+  const norvalume::StatusTexts texts = norvalume::ComposeStatusTexts(record.m_nmProgress, finish);
+  if (texts.label.empty() || texts.label.back() != '%') std::abort();
+
+  std::string joined;
+  for (const std::string& piece : norvalume::SplitString(file.content, '\n')) joined += piece + "\n";
+  joined.pop_back();
+  if (joined != file.content) std::abort();
+  return 0;
+}
