@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   try {
     const auto platform = norvalume::platform::MakePlatform(argc, argv);
     const auto files = norvalume::platform::MakeSystemFileSystem();
-    norvalume::shell::Form1 form1(*platform, *files, std::string(norvalume::resources::kDefaultSkin),
+    norvalume::shell::Form1 form1(*platform, *files,
+                                  std::string(norvalume::resources::kDefaultSkin),
                                   std::string(norvalume::resources::kProgramIcon));
     form1.Load();
     return platform->Run();

@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
   norvalume::platform::UseBinaryStandardStreams();
   const auto files = norvalume::platform::MakeSystemFileSystem();
-  return norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv), *files, std::cout,
-                                     std::cerr);
+  return norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv), *files,
+                                     std::cout, std::cerr);
 }

@@ -53,7 +53,10 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
   }
   ReadStateFile(record, files);
   const StatusTexts texts = ComposeStatusTexts(record.m_nmProgress, RestTime(record, files));
-  out << texts.label << "\n" << ShortestText(texts.bar) << "\n" << texts.tip << "\n" << texts.finishLine << "\n";
+  out << texts.label << "\n"
+      << ShortestText(texts.bar) << "\n"
+      << texts.tip << "\n"
+      << texts.finishLine << "\n";
   out.flush();
   return out ? 0 : 1;
 }

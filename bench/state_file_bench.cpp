@@ -11,9 +11,11 @@ namespace {
 
 std::string StateFile(long bytes) {
   const std::string path = (std::filesystem::temp_directory_path() /
-                            ("norvalume-bench-" + std::to_string(bytes) + ".txt")).string();
+                            ("norvalume-bench-" + std::to_string(bytes) + ".txt"))
+                               .string();
   if (!std::filesystem::exists(path)) {
-    const std::string command = "bash " BENCH_DIR "/make_state_file.sh " + std::to_string(bytes) + " " + path;
+    const std::string command =
+        "bash " BENCH_DIR "/make_state_file.sh " + std::to_string(bytes) + " " + path;
     if (std::system(command.c_str()) != 0) std::abort();
   }
   return path;
@@ -29,7 +31,11 @@ void BM_ReadStateFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(BM_ReadStateFile)->Arg(1 << 10)->Arg(1 << 20)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadStateFile)
+    ->Arg(1 << 10)
+    ->Arg(1 << 20)
+    ->Arg(100 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,9 +19,12 @@ LocalDateTime AddSeconds(const LocalDateTime& when, std::int64_t seconds) {
     --dayCount;
   }
   const year_month_day ymd{sys_days{days{dayCount}}};
-  return LocalDateTime{static_cast<int>(ymd.year()),     static_cast<int>(static_cast<unsigned>(ymd.month())),
-                       static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(rest / 3600),
-                       static_cast<int>(rest % 3600 / 60), static_cast<int>(rest % 60)};
+  return LocalDateTime{static_cast<int>(ymd.year()),
+                       static_cast<int>(static_cast<unsigned>(ymd.month())),
+                       static_cast<int>(static_cast<unsigned>(ymd.day())),
+                       static_cast<int>(rest / 3600),
+                       static_cast<int>(rest % 3600 / 60),
+                       static_cast<int>(rest % 60)};
 }
 
 std::optional<std::string> FormatFinishTime(const LocalDateTime& when) {

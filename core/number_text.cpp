@@ -8,8 +8,12 @@
 namespace norvalume {
 namespace {
 
-bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSkipped(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // More significant digits than any double needs to round correctly; the rest only count as a
 // sticky non-zero digit, so a number of any length takes bounded memory.
@@ -73,7 +77,8 @@ double ParseNumber(std::string_view text) {
     }
   }
   std::int64_t exponent = 0;
-  if (m.any && i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+  if (m.any && i < text.size() &&
+      (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
     ++i;
     skip();
     bool expNegative = false;
@@ -108,7 +113,8 @@ std::string FormatPercent(double value, PercentPattern pattern) {
   if (!std::isfinite(value)) value = 0.0;
   // Fifteen significant digits, as the value is shown elsewhere, then a decimal shift for ×100.
   char buffer[64];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+  const auto res =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
   const std::string_view sci(buffer, static_cast<std::size_t>(res.ptr - buffer));
   const bool negative = sci.front() == '-';
   const std::size_t epos = sci.find('e');
@@ -117,7 +123,8 @@ std::string FormatPercent(double value, PercentPattern pattern) {
     if (IsDigit(c)) digits.push_back(c);
   }
   int exp10 = 0;
-  std::from_chars(sci.data() + epos + 1 + (sci[epos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exp10);
+  std::from_chars(sci.data() + epos + 1 + (sci[epos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                  exp10);
   const long intDigits = static_cast<long>(exp10) + 3;  // digits before the point after × 100
 
   std::string whole;
@@ -169,8 +176,12 @@ std::string Shortest(Float value) {
 }
 }  // namespace
 
-std::string ShortestText(float value) { return Shortest(value); }
-std::string ShortestText(double value) { return Shortest(value); }
+std::string ShortestText(float value) {
+  return Shortest(value);
+}
+std::string ShortestText(double value) {
+  return Shortest(value);
+}
 
 double RoundHalfEven(double value) {
   const double below = std::floor(value);

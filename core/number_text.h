@@ -12,8 +12,8 @@ namespace norvalume {
 double ParseNumber(std::string_view text);
 
 enum class PercentPattern {
-  kFixed3,    // "##0.000%": exactly three decimals
-  kUpTo3,     // "##0.###%": up to three decimals, the point kept even with none
+  kFixed3,  // "##0.000%": exactly three decimals
+  kUpTo3,   // "##0.###%": up to three decimals, the point kept even with none
 };
 
 // value × 100 rounded to three decimals (a half away from zero), by the pattern, with "%".

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "core/date_time.h"
@@ -46,7 +46,9 @@ struct Found {
   std::optional<std::string> cpuTimeLine;
 };
 
-char FoldCase(char c) { return static_cast<char>(c | 0x20); }  // exact for the letters sought
+char FoldCase(char c) {
+  return static_cast<char>(c | 0x20);
+}  // exact for the letters sought
 
 bool ContainsWord(std::string_view line, std::string_view lowerWord) {
   if (line.size() < lowerWord.size()) return false;
@@ -91,7 +93,9 @@ void ApplyLineRule(std::string_view raw, Found& found) {
   }
 }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // Eight bytes at a time: a mask with the high bit of each byte of x that equals c.
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -122,14 +126,17 @@ std::uint64_t WithoutFirstByte(std::uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little) {
     return mask & (mask - 1);
   } else {
-    return mask & ~(kHigh >> (FirstByte(mask) * 8) & (std::uint64_t{0xFF} << (56 - FirstByte(mask) * 8)));
+    return mask &
+           ~(kHigh >> (FirstByte(mask) * 8) & (std::uint64_t{0xFF} << (56 - FirstByte(mask) * 8)));
   }
 }
 
 // Whether one of the two words begins at b[i]; both need their bytes up to i + 3 held.
 bool WordAt(const char* b, std::size_t i, std::size_t n) {
   const char c = FoldCase(b[i]);
-  if (c == 'p') return i + 3 < n && FoldCase(b[i + 1]) == 'r' && FoldCase(b[i + 2]) == 'o' && FoldCase(b[i + 3]) == 'g';
+  if (c == 'p')
+    return i + 3 < n && FoldCase(b[i + 1]) == 'r' && FoldCase(b[i + 2]) == 'o' &&
+           FoldCase(b[i + 3]) == 'g';
   if (c == 'c') return i + 2 < n && FoldCase(b[i + 1]) == 'p' && FoldCase(b[i + 2]) == 'u';
   return false;
 }
@@ -140,7 +147,8 @@ bool WordAt(const char* b, std::size_t i, std::size_t n) {
 // longest line and a chunk; every byte is looked at a bounded number of times.
 class StateScanner {
  public:
-  explicit StateScanner(Found& found) : found_(found), buf_(std::make_unique_for_overwrite<char[]>(cap_)) {}
+  explicit StateScanner(Found& found)
+      : found_(found), buf_(std::make_unique_for_overwrite<char[]>(cap_)) {}
 
   bool Run(platform::ByteReader& in) {
     for (;;) {

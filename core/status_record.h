@@ -23,8 +23,8 @@ struct StatusRecord {
   Progress m_nmProgress;
   double m_nmCPUTime = 0.0;  // seconds
   std::string m_stStateFileName;
-  std::int32_t m_nmPosX = 0;  // twips; the window's top edge ("POSX" is vertical)
-  std::int32_t m_nmPosY = 0;  // twips; the window's left edge
+  std::int32_t m_nmPosX = 0;      // twips; the window's top edge ("POSX" is vertical)
+  std::int32_t m_nmPosY = 0;      // twips; the window's left edge
   std::int32_t m_nmPauseMin = 0;  // refresh interval in ticks (minutes)
   std::string m_stCurrentIniFile;
   std::int16_t m_blBitBlt = kFalse;

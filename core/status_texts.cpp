@@ -11,7 +11,8 @@ float BarValue(double progress) {
   const double value = progress * 100.0;
   // Converting a double beyond the float range is undefined, so saturate to an infinity.
   if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
-    return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    return value > 0 ? std::numeric_limits<float>::infinity()
+                     : -std::numeric_limits<float>::infinity();
   }
   return static_cast<float>(value);
 }
@@ -21,7 +22,8 @@ StatusTexts ComposeStatusTexts(const Progress& progress, const std::string& fini
   StatusTexts texts;
   texts.label = FormatPercent(value, PercentPattern::kFixed3);
   texts.bar = BarValue(value);
-  texts.tip = "[FinTime:" + finishText + "][Now:" + FormatPercent(value, PercentPattern::kUpTo3) + "]";
+  texts.tip =
+      "[FinTime:" + finishText + "][Now:" + FormatPercent(value, PercentPattern::kUpTo3) + "]";
   texts.finishLine = "Fin: " + finishText;
   return texts;
 }

@@ -7,9 +7,9 @@
 namespace norvalume {
 
 struct StatusTexts {
-  std::string label;       // "##0.000%", for Label1
-  float bar = 0.0f;        // progress × 100, for ProgressBar1
-  std::string tip;         // "[FinTime:…][Now:##0.###%]", before the program's name is put in front
+  std::string label;  // "##0.000%", for Label1
+  float bar = 0.0f;   // progress × 100, for ProgressBar1
+  std::string tip;    // "[FinTime:…][Now:##0.###%]", before the program's name is put in front
   std::string finishLine;  // "Fin: …", printed on the window
 };
 

@@ -59,35 +59,36 @@ struct Font {
 
 enum class ControlKind { kLabel, kProgressBar, kPictureBox, kFrame };
 
-struct ControlSpec {
+struct ControlDesign {
   int id = 0;
   ControlKind kind = ControlKind::kLabel;
-  TwipRect rect;            // from the form's client area, or from the frame for a frame's labels
-  std::string caption;      // labels
-  bool alignRight = false;  // labels
-  bool transparent = false; // labels: no background of their own
-  bool inFrame = false;     // placed inside the form's frame
+  TwipRect rect;             // from the form's client area, or from the frame for a frame's labels
+  std::string caption;       // labels
+  bool alignRight = false;   // labels
+  bool transparent = false;  // labels: no background of their own
+  bool inFrame = false;      // placed inside the form's frame
   Font font;
-  std::string picture;      // picture boxes: the picture, as the bytes of an image file
+  std::string picture;  // picture boxes: the picture, as the bytes of an image file
 };
 
-struct MenuItemSpec {
+struct MenuItem {
   int id = 0;
   std::string caption;  // "&" marks the access key; "-" is a separator line
   bool checked = false;
 };
 
-struct FormSpec {
-  float width = 0, height = 0;     // client area, twips (borderless: also the outer size)
-  bool centred = false;            // placed at the centre of the screen when first shown
-  bool persistentSurface = false;  // drawing goes to an off-screen image the window is repainted from
-  bool tracksMouse = false;        // pointer moves over the form raise MouseMove
-  Colour backColour = -1;          // -1: the platform's default
+struct FormDesign {
+  float width = 0, height = 0;  // client area, twips (borderless: also the outer size)
+  bool centred = false;         // placed at the centre of the screen when first shown
+  bool persistentSurface =
+      false;                 // drawing goes to an off-screen image the window is repainted from
+  bool tracksMouse = false;  // pointer moves over the form raise MouseMove
+  Colour backColour = -1;    // -1: the platform's default
   Colour foreColour = -1;
-  std::vector<ControlSpec> controls;
-  std::vector<MenuItemSpec> menu;  // the pop-up menu's items
-  int timerMilliseconds = 0;       // 0: no timer
-  std::string icon;                // the form's icon, as the bytes of an .ico file
+  std::vector<ControlDesign> controls;
+  std::vector<MenuItem> menu;  // the pop-up menu's items
+  int timerMilliseconds = 0;   // 0: no timer
+  std::string icon;            // the form's icon, as the bytes of an .ico file
 };
 
 // What a form reports. Backends call these and nothing else of the shell; none may throw.
@@ -98,8 +99,10 @@ class FormEvents {
   virtual void Unload() = 0;
   // The form's timer fired.
   virtual void Timer() = 0;
-  // A mouse button went down on the form (control 0) or a control; button 1 left, 2 right, 4 middle; twips.
-  virtual void MouseDown(int control, std::int16_t button, std::int16_t shift, float x, float y) = 0;
+  // A mouse button went down on the form (control 0) or a control; button 1 left, 2 right, 4
+  // middle; twips.
+  virtual void MouseDown(int control, std::int16_t button, std::int16_t shift, float x,
+                         float y) = 0;
   // The pointer moved over the form, or message 512 arrived for it; x and y in twips.
   virtual void MouseMove(std::int16_t button, std::int16_t shift, float x, float y) = 0;
   // A control was clicked (pressed and released on it).
@@ -155,7 +158,8 @@ class Form {
   // A control's outer width and height, in twips.
   virtual float ControlWidth(int control) = 0;
   virtual float ControlHeight(int control) = 0;
-  // Replaces a picture box's picture by the image in a file (it sizes itself to it); false on failure.
+  // Replaces a picture box's picture by the image in a file (it sizes itself to it); false on
+  // failure.
   virtual bool LoadPicture(int pictureBox, const std::string& path) = 0;
   // Takes the menu root off the menu bar; the pop-up menu stays.
   virtual void HideMenuBar() = 0;
@@ -176,8 +180,8 @@ struct Version {
 class Platform {
  public:
   virtual ~Platform() = default;
-  // Creates a form, hidden, at the spec's size; its timer runs from now on.
-  virtual std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) = 0;
+  // Creates a form, hidden, at the design's size; its timer runs from now on.
+  virtual std::unique_ptr<Form> CreateForm(const FormDesign& design, FormEvents& events) = 0;
   // A modal message box with one OK button and no icon; returns when it is closed.
   virtual void ShowMessageBox(const std::string& text, const std::string& title) = 0;
   // Runs the events already queued, then returns.
@@ -196,18 +200,18 @@ class Platform {
   virtual Version ProgramVersion() = 0;
 
   // Win32 calls, with the values Win32 takes. Positions and sizes are pixels; results as Win32's.
-  virtual std::int32_t SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                                    std::uint32_t flags) = 0;
+  virtual std::int32_t SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y, int cx,
+                                    int cy, std::uint32_t flags) = 0;
   virtual std::int32_t SetForegroundWindow(Handle window) = 0;
   virtual std::int32_t ReleaseCapture() = 0;
   virtual std::intptr_t SendMessageA(Handle window, std::uint32_t message, std::uintptr_t wParam,
                                      std::intptr_t lParam) = 0;
   virtual std::int32_t Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data) = 0;
-  virtual std::int32_t BitBlt(Handle destination, int x, int y, int width, int height, Handle source, int sourceX,
-                              int sourceY, std::uint32_t rop) = 0;
-  virtual std::int32_t StretchBlt(Handle destination, int x, int y, int width, int height, Handle source,
-                                  int sourceX, int sourceY, int sourceWidth, int sourceHeight,
-                                  std::uint32_t rop) = 0;
+  virtual std::int32_t BitBlt(Handle destination, int x, int y, int width, int height,
+                              Handle source, int sourceX, int sourceY, std::uint32_t rop) = 0;
+  virtual std::int32_t StretchBlt(Handle destination, int x, int y, int width, int height,
+                                  Handle source, int sourceX, int sourceY, int sourceWidth,
+                                  int sourceHeight, std::uint32_t rop) = 0;
 };
 
 // The edition's platform; argc and argv as main got them.

@@ -8,9 +8,11 @@
 namespace norvalume::platform {
 
 // Value of key in section of file, blanks around it removed, at most 1023 bytes; "" when missing.
-std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file);
+std::string ProfileRead(const std::string& section, const std::string& key,
+                        const std::string& file);
 
-// Sets key in section of file to value; true when the file now holds it, false with the file unchanged.
+// Sets key in section of file to value; true when the file now holds it, false with the file
+// unchanged.
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
                   const std::string& file);
 
@@ -18,6 +20,7 @@ using ProfileEntries = std::vector<std::pair<std::string, std::string>>;  // key
 
 // Sets each key of section in turn, as ProfileWrite would; on Linux in one replacement of the file,
 // so that it holds all the values or, with false, none of them.
-bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries, const std::string& file);
+bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
+                     const std::string& file);
 
 }  // namespace norvalume::platform

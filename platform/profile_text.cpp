@@ -12,7 +12,9 @@ struct Line {
   std::size_t next = 0;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -20,7 +22,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -61,7 +65,8 @@ Parsed Parse(std::string_view raw) {
   } else if (t.front() == '[') {
     p.kind = Kind::kSection;
     const std::size_t close = t.rfind(']');
-    p.name = Trim(close == 0 || close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
+    p.name =
+        Trim(close == 0 || close == std::string_view::npos ? t.substr(1) : t.substr(1, close - 1));
   } else {
     p.kind = Kind::kKey;
     const std::size_t eq = t.find('=');

@@ -32,11 +32,13 @@ struct Rgb {
 };
 
 Rgb Mix(Rgb a, Rgb b, double t) {
-  return {static_cast<int>(std::lround(a.r + (b.r - a.r) * t)), static_cast<int>(std::lround(a.g + (b.g - a.g) * t)),
+  return {static_cast<int>(std::lround(a.r + (b.r - a.r) * t)),
+          static_cast<int>(std::lround(a.g + (b.g - a.g) * t)),
           static_cast<int>(std::lround(a.b + (b.b - a.b) * t))};
 }
 
-void BitmapInfoHeader(Bytes& b, int width, int height, int bits, int colours, std::uint32_t imageSize) {
+void BitmapInfoHeader(Bytes& b, int width, int height, int bits, int colours,
+                      std::uint32_t imageSize) {
   Put32(b, 40);
   Put32(b, static_cast<std::uint32_t>(width));
   Put32(b, static_cast<std::uint32_t>(height));
@@ -57,7 +59,8 @@ constexpr int kDishDim = 200, kDishLit = 215, kStar = 230, kRule = 225;
 
 std::array<Rgb, kColours> SkinPalette() {
   std::array<Rgb, kColours> p{};
-  for (int i = 0; i < kGradient; ++i) p[i] = Mix({2, 4, 12}, {18, 36, 78}, i / double(kGradient - 1));
+  for (int i = 0; i < kGradient; ++i)
+    p[i] = Mix({2, 4, 12}, {18, 36, 78}, i / double(kGradient - 1));
   for (int i = 0; i < 15; ++i) p[kDishDim + i] = Mix({22, 52, 84}, {64, 150, 190}, i / 14.0);
   for (int i = 0; i < 10; ++i) p[kDishLit + i] = Mix({70, 170, 210}, {150, 230, 255}, i / 9.0);
   for (int i = 0; i < 5; ++i) p[kRule + i] = Mix({30, 80, 130}, {60, 140, 200}, i / 4.0);
@@ -68,7 +71,9 @@ std::array<Rgb, kColours> SkinPalette() {
 Bytes Skin() {
   constexpr int w = 122, h = 35, stride = 124;  // rows padded to four bytes
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h));
-  const auto at = [&](int x, int y) -> std::uint8_t& { return px[static_cast<std::size_t>(y * w + x)]; };
+  const auto at = [&](int x, int y) -> std::uint8_t& {
+    return px[static_cast<std::size_t>(y * w + x)];
+  };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       // Lighter at the top and towards the left, where the dish stands.
@@ -82,12 +87,14 @@ Bytes Skin() {
       const double dx = x - 14.0, dy = y - 14.0;
       const double r = std::hypot(dx, dy);
       const double facing = (dx - dy) / (r + 1e-9);  // towards the upper right
-      if (r >= 7.5 && r <= 9.2 && facing < -0.15) at(x, y) = static_cast<std::uint8_t>(kDishLit + std::min(9, int((9.2 - r) * 5)));
-      if (r < 7.5 && facing < -0.55 && r > 4.0) at(x, y) = static_cast<std::uint8_t>(kDishDim + int(r));
+      if (r >= 7.5 && r <= 9.2 && facing < -0.15)
+        at(x, y) = static_cast<std::uint8_t>(kDishLit + std::min(9, int((9.2 - r) * 5)));
+      if (r < 7.5 && facing < -0.55 && r > 4.0)
+        at(x, y) = static_cast<std::uint8_t>(kDishDim + int(r));
     }
   }
   for (int i = 0; i < 6; ++i) at(14 + i, 14 - i) = kDishLit + 5;  // the feed arm
-  at(20, 8) = at(21, 8) = at(20, 7) = kDishLit + 9;             // the feed
+  at(20, 8) = at(21, 8) = at(20, 7) = kDishLit + 9;               // the feed
   for (int y = 22; y < 31; ++y) at(12 + (y - 22) / 3, y) = at(13 + (y - 22) / 3, y) = kDishDim + 8;
   for (int x = 6; x < 24; ++x) at(x, 31) = kDishDim + 6;
   // A few stars, placed by a small fixed generator so the skin is the same every time.
@@ -125,10 +132,22 @@ Bytes Skin() {
 }
 
 // The 16 standard colours, in their usual order.
-constexpr std::array<Rgb, 16> kStandard = {{{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                            {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                            {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
-                                            {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}}};
+constexpr std::array<Rgb, 16> kStandard = {{{0, 0, 0},
+                                            {128, 0, 0},
+                                            {0, 128, 0},
+                                            {128, 128, 0},
+                                            {0, 0, 128},
+                                            {128, 0, 128},
+                                            {0, 128, 128},
+                                            {192, 192, 192},
+                                            {128, 128, 128},
+                                            {255, 0, 0},
+                                            {0, 255, 0},
+                                            {255, 255, 0},
+                                            {0, 0, 255},
+                                            {255, 0, 255},
+                                            {0, 255, 255},
+                                            {255, 255, 255}}};
 
 Bytes Icon() {
   constexpr int n = 32;
@@ -197,7 +216,8 @@ Bytes Icon() {
 
 bool Write(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 

@@ -9,8 +9,12 @@
 namespace norvalume {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::optional<double> ToWhole(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -43,7 +47,8 @@ std::optional<double> ToWhole(std::string_view text) {
 template <typename Int>
 std::optional<Int> ToInteger(std::string_view text) {
   const std::optional<double> whole = ToWhole(text);
-  if (!whole || *whole < std::numeric_limits<Int>::min() || *whole > std::numeric_limits<Int>::max()) {
+  if (!whole || *whole < std::numeric_limits<Int>::min() ||
+      *whole > std::numeric_limits<Int>::max()) {
     return std::nullopt;
   }
   return static_cast<Int>(*whole);
@@ -51,7 +56,11 @@ std::optional<Int> ToInteger(std::string_view text) {
 
 }  // namespace
 
-std::optional<std::int16_t> ToInteger16(std::string_view text) { return ToInteger<std::int16_t>(text); }
-std::optional<std::int32_t> ToInteger32(std::string_view text) { return ToInteger<std::int32_t>(text); }
+std::optional<std::int16_t> ToInteger16(std::string_view text) {
+  return ToInteger<std::int16_t>(text);
+}
+std::optional<std::int32_t> ToInteger32(std::string_view text) {
+  return ToInteger<std::int32_t>(text);
+}
 
 }  // namespace norvalume

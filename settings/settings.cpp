@@ -23,11 +23,14 @@ std::optional<std::int16_t> Read16(const StatusRecord& record, const char* key) 
   return ToInteger16(text);
 }
 
-std::int32_t RoundToInt32(double value) { return static_cast<std::int32_t>(RoundHalfEven(value)); }
+std::int32_t RoundToInt32(double value) {
+  return static_cast<std::int32_t>(RoundHalfEven(value));
+}
 
 }  // namespace
 
-std::string GetIniString(const std::string& file, const std::string& section, const std::string& key) {
+std::string GetIniString(const std::string& file, const std::string& section,
+                         const std::string& key) {
   using platform::Utf8ToNarrow;
   return platform::NarrowToUtf8(
       platform::ProfileRead(Utf8ToNarrow(section), Utf8ToNarrow(key), Utf8ToNarrow(file)));
@@ -44,14 +47,16 @@ bool WriteIniStrings(const std::string& file, const std::string& section,
                      const std::vector<std::pair<std::string, std::string>>& entries) {
   using platform::Utf8ToNarrow;
   platform::ProfileEntries narrow;
-  for (const auto& [key, value] : entries) narrow.emplace_back(Utf8ToNarrow(key), Utf8ToNarrow(value));
+  for (const auto& [key, value] : entries)
+    narrow.emplace_back(Utf8ToNarrow(key), Utf8ToNarrow(value));
   return platform::ProfileWriteAll(Utf8ToNarrow(section), narrow, Utf8ToNarrow(file));
 }
 
 void GetFileName(StatusRecord& record, platform::FileSystem& files) {
   std::string path = Read(record, "FILE");
   // A relative path stays relative: it is resolved against the current directory when read.
-  record.m_stStateFileName = path.empty() ? files.ProgramFile(kDefaultStateFileName) : std::move(path);
+  record.m_stStateFileName =
+      path.empty() ? files.ProgramFile(kDefaultStateFileName) : std::move(path);
 }
 
 void GetBitBltSw(StatusRecord& record) {
@@ -84,7 +89,9 @@ void SetInitPosition(StatusRecord& record, SettingsHost& window) {
   }
 }
 
-void SetPauseMin(StatusRecord& record) { record.m_nmPauseMin = Read16(record, "PAUSEMIN").value_or(10); }
+void SetPauseMin(StatusRecord& record) {
+  record.m_nmPauseMin = Read16(record, "PAUSEMIN").value_or(10);
+}
 
 void SaveConfigration(const StatusRecord& record, SettingsHost& window) {
   // One step, so that an interrupted save leaves the old file or the new one, never a mixture.

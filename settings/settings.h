@@ -17,7 +17,8 @@ inline constexpr std::string_view kSection = "SYSTEM";
 inline constexpr std::int32_t kWhite = 16777215;
 
 // The value of key in section of file (UTF-8 texts), without blanks around it; "" when missing.
-std::string GetIniString(const std::string& file, const std::string& section, const std::string& key);
+std::string GetIniString(const std::string& file, const std::string& section,
+                         const std::string& key);
 // Sets key in section of file; true when the file now holds the value.
 bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value);

@@ -13,7 +13,7 @@ namespace norvalume::shell {
 Form1::Form1(platform::Platform& platform, platform::FileSystem& files, const std::string& skin,
              const std::string& icon)
     : platform_(platform),
-      form_(platform.CreateForm(Form1Spec(skin, icon), *this)),
+      form_(platform.CreateForm(Form1Design(skin, icon), *this)),
       tray_(platform),
       monitor_(*this, files) {}
 
@@ -21,22 +21,34 @@ bool Form1::SetForeColor(std::int32_t colour) {
   return form_->SetForeColour(colour) && form_->SetControlForeColour(kLabel1, colour);
 }
 
-bool Form1::LoadPicture(const std::string& path) { return form_->LoadPicture(kPicture1, path); }
+bool Form1::LoadPicture(const std::string& path) {
+  return form_->LoadPicture(kPicture1, path);
+}
 
-void Form1::ShowMessage(const std::string& text) { platform_.ShowMessageBox(text, "Norvalume"); }
+void Form1::ShowMessage(const std::string& text) {
+  platform_.ShowMessageBox(text, "Norvalume");
+}
 
-void Form1::SetSize(float width, float height) { form_->Move(form_->Left(), form_->Top(), width, height); }
+void Form1::SetSize(float width, float height) {
+  form_->Move(form_->Left(), form_->Top(), width, height);
+}
 
-void Form1::SetPosition(float top, float left) { form_->Move(left, top, form_->Width(), form_->Height()); }
+void Form1::SetPosition(float top, float left) {
+  form_->Move(left, top, form_->Width(), form_->Height());
+}
 
 void Form1::SetFontSize(float points) {
   form_->SetFontSize(points);
   form_->SetControlFontSize(kLabel1, points);
 }
 
-void Form1::SetLabelCaption(const std::string& text) { form_->SetCaption(kLabel1, text); }
+void Form1::SetLabelCaption(const std::string& text) {
+  form_->SetCaption(kLabel1, text);
+}
 
-void Form1::SetBarValue(float value) { form_->SetValue(kProgressBar1, value); }
+void Form1::SetBarValue(float value) {
+  form_->SetValue(kProgressBar1, value);
+}
 
 void Form1::DrawBG() {
   const float boxWidth = form_->ControlWidth(kPicture1);
@@ -46,9 +58,10 @@ void Form1::DrawBG() {
     // as there are twips in a pixel, which StretchBlt maps back onto the window at the same scale.
     const int w = static_cast<int>(RoundHalfEven(boxWidth));
     const int h = static_cast<int>(RoundHalfEven(boxHeight));
-    platform_.BitBlt(form_->SurfaceDC(), 0, 0, w, h, form_->PictureDC(kPicture1), 0, 0, platform::kSrcCopy);
-    platform_.StretchBlt(form_->SurfaceDC(), 0, 0, 2300, 750, form_->PictureDC(kPicture1), 0, 0, w, h,
-                         platform::kSrcCopy);
+    platform_.BitBlt(form_->SurfaceDC(), 0, 0, w, h, form_->PictureDC(kPicture1), 0, 0,
+                     platform::kSrcCopy);
+    platform_.StretchBlt(form_->SurfaceDC(), 0, 0, 2300, 750, form_->PictureDC(kPicture1), 0, 0, w,
+                         h, platform::kSrcCopy);
   } else {
     form_->PaintPicture(kPicture1, {0, 0, 2300, 750}, {0, 0, boxWidth, boxHeight});
   }
@@ -58,7 +71,9 @@ void Form1::SetTrayIcon(const std::string& text) {
   tray_.SetTrayIcon(text, form_->WindowHandle(), form_->IconHandle());
 }
 
-void Form1::SetTopMost(std::int16_t mode) { shell::SetTopMost(platform_, *form_, mode); }
+void Form1::SetTopMost(std::int16_t mode) {
+  shell::SetTopMost(platform_, *form_, mode);
+}
 
 void Form1::MouseDown(int control, std::int16_t button, std::int16_t, float, float) {
   // Presses on Label1 and ProgressBar1 act as presses on the window.
@@ -93,11 +108,20 @@ void Form1::MouseMove(std::int16_t, std::int16_t, float x, float) {
 
 void Form1::MenuClick(int item) {
   switch (item) {
-    case mnAlwaysActive: AlwaysActiveClick(); break;
-    case mnMiniSize: form_->SetVisible(false); break;
-    case mnVersion: VersionClick(); break;
-    case mnExit: form_->Unload(); break;
-    default: break;
+    case mnAlwaysActive:
+      AlwaysActiveClick();
+      break;
+    case mnMiniSize:
+      form_->SetVisible(false);
+      break;
+    case mnVersion:
+      VersionClick();
+      break;
+    case mnExit:
+      form_->Unload();
+      break;
+    default:
+      break;
   }
 }
 

@@ -14,7 +14,8 @@ namespace norvalume::shell {
 class Form1 final : public StatusWindow, public platform::FormEvents {
  public:
   // skin and icon: the default skin and the program icon, as file bytes.
-  Form1(platform::Platform& platform, platform::FileSystem& files, const std::string& skin, const std::string& icon);
+  Form1(platform::Platform& platform, platform::FileSystem& files, const std::string& skin,
+        const std::string& icon);
 
   // Raises the Load event: the start-up sequence.
   void Load() { monitor_.Load(); }

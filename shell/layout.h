@@ -21,7 +21,7 @@ inline constexpr int mnExit = 16;
 inline constexpr int kTimerMilliseconds = 60000;
 
 // skin and icon: the default skin (a Windows bitmap) and the program icon, as file bytes.
-platform::FormSpec Form1Spec(const std::string& skin, const std::string& icon);
+platform::FormDesign Form1Design(const std::string& skin, const std::string& icon);
 
 // Form2, the about box.
 inline constexpr int kFrame1 = 1;
@@ -30,6 +30,6 @@ inline constexpr int kAboutLabel2 = 3;
 inline constexpr int kAboutLabel3 = 4;
 inline constexpr int kAboutLabel4 = 5;
 
-platform::FormSpec Form2Spec();
+platform::FormDesign Form2Design();
 
 }  // namespace norvalume::shell

@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kTipChars = 64;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // The first count characters (not bytes) of UTF-8 text.
 std::string FirstCharacters(const std::string& text, std::size_t count) {
@@ -23,7 +25,8 @@ std::string FirstCharacters(const std::string& text, std::size_t count) {
 }
 
 std::size_t CharacterCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
 }
 
 }  // namespace
@@ -33,14 +36,16 @@ void FillTip(const std::string& tip, char (&szTip)[64]) {
   const std::size_t chars = CharacterCount(field);
   field.push_back('\0');
   field.append(kTipChars - 1 - chars, ' ');
-  // Characters that take two bytes in the code page can push the end past 64 bytes: keep the NUL in.
+  // Characters that take two bytes in the code page can push the end past 64 bytes: keep the NUL
+  // in.
   std::string narrow = platform::Utf8ToNarrow(field);
   if (narrow.size() >= kTipChars && narrow.find('\0') >= kTipChars) narrow[kTipChars - 1] = '\0';
   narrow.resize(kTipChars, ' ');
   std::memcpy(szTip, narrow.data(), kTipChars);
 }
 
-void TrayIcon::SetTrayIcon(const std::string& text, platform::Handle window, platform::Handle icon) {
+void TrayIcon::SetTrayIcon(const std::string& text, platform::Handle window,
+                           platform::Handle icon) {
   data_.cbSize = sizeof(platform::NotifyIconDataA);
   data_.hWnd = static_cast<std::uint32_t>(window);
   data_.uID = 1;
@@ -51,6 +56,8 @@ void TrayIcon::SetTrayIcon(const std::string& text, platform::Handle window, pla
   platform_.Shell_NotifyIconA(text.empty() ? platform::kNimAdd : platform::kNimModify, data_);
 }
 
-void TrayIcon::Remove() { platform_.Shell_NotifyIconA(platform::kNimDelete, data_); }
+void TrayIcon::Remove() {
+  platform_.Shell_NotifyIconA(platform::kNimDelete, data_);
+}
 
 }  // namespace norvalume::shell

@@ -15,11 +15,11 @@ namespace norvalume::testing {
 struct FakeFile {
   std::string content;
   platform::LocalDateTime modified{2000, 1, 1, 0, 0, 0};
-  bool ordinary = true;       // false: a directory, FIFO or device
-  bool openFails = false;     // exists but cannot be opened
+  bool ordinary = true;           // false: a directory, FIFO or device
+  bool openFails = false;         // exists but cannot be opened
   std::ptrdiff_t failAfter = -1;  // a read error once this many bytes have been read
-  bool timeGone = false;      // vanishes before its time is read
-  std::size_t chunk = 0;      // largest read; 0 for no limit
+  bool timeGone = false;          // vanishes before its time is read
+  std::size_t chunk = 0;          // largest read; 0 for no limit
 };
 
 class FakeFileSystem final : public platform::FileSystem {
@@ -27,7 +27,9 @@ class FakeFileSystem final : public platform::FileSystem {
   std::map<std::string, FakeFile> files;
   std::string programDirectory = "/opt/norvalume";
 
-  std::string ProgramFile(std::string_view name) override { return programDirectory + "/" + std::string(name); }
+  std::string ProgramFile(std::string_view name) override {
+    return programDirectory + "/" + std::string(name);
+  }
 
   bool IsOrdinaryFile(const std::string& path) override {
     const auto it = files.find(path);

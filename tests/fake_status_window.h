@@ -12,7 +12,7 @@ class FakeStatusWindow final : public StatusWindow {
  public:
   std::vector<std::string> calls;
   float width = 4740, height = 1605, top = 0, left = 0;  // twips; created at the design size
-  float screenWidth = 15360, screenHeight = 11520;        // 1024 × 768 pixels at 15 twips
+  float screenWidth = 15360, screenHeight = 11520;       // 1024 × 768 pixels at 15 twips
   bool pictureLoads = true;
   bool colourAccepted = true;
 
@@ -44,7 +44,9 @@ class FakeStatusWindow final : public StatusWindow {
     calls.push_back("SetPosition top " + ShortestText(t) + " left " + ShortestText(l));
   }
   void Show() override { calls.push_back("Show"); }
-  void SetFontSize(float points) override { calls.push_back("SetFontSize " + ShortestText(points)); }
+  void SetFontSize(float points) override {
+    calls.push_back("SetFontSize " + ShortestText(points));
+  }
   void SetLabelCaption(const std::string& text) override { calls.push_back("Label " + text); }
   void SetBarValue(float value) override { calls.push_back("Bar " + ShortestText(value)); }
   void ClearSurface() override { calls.push_back("ClearSurface"); }
@@ -56,7 +58,9 @@ class FakeStatusWindow final : public StatusWindow {
   void RepaintNow() override { calls.push_back("RepaintNow"); }
   void SetTrayIcon(const std::string& text) override { calls.push_back("SetTrayIcon " + text); }
   void RemoveTrayIcon() override { calls.push_back("RemoveTrayIcon"); }
-  void SetTopMost(std::int16_t mode) override { calls.push_back("SetTopMost " + std::to_string(mode)); }
+  void SetTopMost(std::int16_t mode) override {
+    calls.push_back("SetTopMost " + std::to_string(mode));
+  }
   void EndProgram() override { calls.push_back("EndProgram"); }
 };
 

@@ -19,7 +19,8 @@ class TempDir {
   TempDir() {
     std::random_device random;
     for (;;) {
-      const auto candidate = std::filesystem::temp_directory_path() / ("norvalume-test-" + std::to_string(random()));
+      const auto candidate =
+          std::filesystem::temp_directory_path() / ("norvalume-test-" + std::to_string(random()));
       if (std::filesystem::create_directory(candidate)) {
         path_ = candidate.generic_string();
         return;
@@ -35,7 +36,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  std::string Path(const std::string& name = "") const { return name.empty() ? path_ : path_ + "/" + name; }
+  std::string Path(const std::string& name = "") const {
+    return name.empty() ? path_ : path_ + "/" + name;
+  }
 
   std::string Write(const std::string& name, const std::string& content) const {
     std::ofstream(Path(name), std::ios::binary) << content;
@@ -62,7 +65,8 @@ inline void SetModified(const std::string& path, long long seconds) {
 // The real file system, with the program directory moved to dir.
 class ProgramDirFileSystem final : public platform::FileSystem {
  public:
-  explicit ProgramDirFileSystem(std::string dir) : dir_(std::move(dir)), real_(platform::MakeSystemFileSystem()) {}
+  explicit ProgramDirFileSystem(std::string dir)
+      : dir_(std::move(dir)), real_(platform::MakeSystemFileSystem()) {}
   std::string ProgramFile(std::string_view name) override { return dir_ + "/" + std::string(name); }
   bool IsOrdinaryFile(const std::string& path) override { return real_->IsOrdinaryFile(path); }
   std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {

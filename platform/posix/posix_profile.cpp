@@ -94,7 +94,8 @@ void SyncDirectory(const std::string& dir) {
 
 bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
   const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  const std::string dir =
+      slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
                      "." + base + ".XXXXXX";
@@ -120,7 +121,8 @@ bool ReplaceFile(const std::string& target, const std::string& text, const struc
 
 }  // namespace
 
-std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file) {
+std::string ProfileRead(const std::string& section, const std::string& key,
+                        const std::string& file) {
   std::string text;
   if (ReadWhole(file, text) != ReadResult::kOk) return {};
   std::string value = ProfileTextRead(text, section, key);
@@ -133,7 +135,8 @@ bool ProfileWrite(const std::string& section, const std::string& key, const std:
   return ProfileWriteAll(section, {{key, value}}, file);
 }
 
-bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries, const std::string& file) {
+bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
+                     const std::string& file) {
   std::string target;
   if (file.empty() || !ResolveLinks(file, target)) return false;
   std::string text;

@@ -3,7 +3,11 @@
 
 namespace norvalume::platform {
 
-std::string NarrowToUtf8(std::string_view narrow) { return std::string(narrow); }
-std::string Utf8ToNarrow(std::string_view utf8) { return std::string(utf8); }
+std::string NarrowToUtf8(std::string_view narrow) {
+  return std::string(narrow);
+}
+std::string Utf8ToNarrow(std::string_view utf8) {
+  return std::string(utf8);
+}
 
 }  // namespace norvalume::platform

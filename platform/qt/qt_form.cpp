@@ -39,37 +39,55 @@ void Dispatch(F&& handler) noexcept {
 
 std::int16_t Button(Qt::MouseButton button) {
   switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+      return 1;
+    case Qt::RightButton:
+      return 2;
+    case Qt::MiddleButton:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 std::int16_t Buttons(Qt::MouseButtons buttons) {
-  return static_cast<std::int16_t>(((buttons & Qt::LeftButton) ? 1 : 0) | ((buttons & Qt::RightButton) ? 2 : 0) |
+  return static_cast<std::int16_t>(((buttons & Qt::LeftButton) ? 1 : 0) |
+                                   ((buttons & Qt::RightButton) ? 2 : 0) |
                                    ((buttons & Qt::MiddleButton) ? 4 : 0));
 }
 
 std::int16_t Shift(Qt::KeyboardModifiers m) {
-  return static_cast<std::int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
+  return static_cast<std::int16_t>(((m & Qt::ShiftModifier) ? 1 : 0) |
+                                   ((m & Qt::ControlModifier) ? 2 : 0) |
                                    ((m & Qt::AltModifier) ? 4 : 0));
 }
 
 // Key codes as Windows numbers them, for the keys that have an obvious one.
 std::int16_t KeyCode(int key) {
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return static_cast<std::int16_t>(key);
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<std::int16_t>(112 + (key - Qt::Key_F1));
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    return static_cast<std::int16_t>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+    return static_cast<std::int16_t>(112 + (key - Qt::Key_F1));
   switch (key) {
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Backspace: return 8;
-    default: return 0;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_Tab:
+      return 9;
+    case Qt::Key_Backspace:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -86,7 +104,8 @@ QFont FormFont() {
 // stretch would keep the height, but Qt 6.4 on fontconfig ignores it once a condensed face exists.)
 QFont Fitted(QFont font, const QString& text, double width) {
   constexpr double kSmallest = 5.0;  // points
-  while (width > 0 && font.pointSizeF() > kSmallest && QFontMetricsF(font).horizontalAdvance(text) > width) {
+  while (width > 0 && font.pointSizeF() > kSmallest &&
+         QFontMetricsF(font).horizontalAdvance(text) > width) {
     font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.25));
   }
   return font;
@@ -102,7 +121,8 @@ QColor QColour(Colour colour, const QColor& fallback) {
 // The top-level window. Presses, moves and keys go to the form's events, in twips.
 class FormWindow final : public QWidget {
  public:
-  FormWindow(QtForm& form, bool tracksMouse) : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), form_(form) {
+  FormWindow(QtForm& form, bool tracksMouse)
+      : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), form_(form) {
     setMouseTracking(tracksMouse);
     setFocusPolicy(Qt::StrongFocus);
   }
@@ -122,7 +142,9 @@ class FormWindow final : public QWidget {
   void paintEvent(QPaintEvent*) override { form_.PaintSurface(*this); }
   void mousePressEvent(QMouseEvent* e) override {
     const QPointF p = e->position();
-    Dispatch([&] { form_.Events().MouseDown(0, Button(e->button()), Shift(e->modifiers()), Tx(p.x()), Ty(p.y())); });
+    Dispatch([&] {
+      form_.Events().MouseDown(0, Button(e->button()), Shift(e->modifiers()), Tx(p.x()), Ty(p.y()));
+    });
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (moving_) {
@@ -130,7 +152,9 @@ class FormWindow final : public QWidget {
       return;
     }
     const QPointF p = e->position();
-    Dispatch([&] { form_.Events().MouseMove(Buttons(e->buttons()), Shift(e->modifiers()), Tx(p.x()), Ty(p.y())); });
+    Dispatch([&] {
+      form_.Events().MouseMove(Buttons(e->buttons()), Shift(e->modifiers()), Tx(p.x()), Ty(p.y()));
+    });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (moving_ && e->button() == Qt::LeftButton) {
@@ -170,8 +194,8 @@ class ControlWidget : public Base {
     const QPointF p = e->position();
     const float tx = form_.Platform().TwipsPerPixelX(), ty = form_.Platform().TwipsPerPixelY();
     Dispatch([&] {
-      form_.Events().MouseDown(id_, Button(e->button()), Shift(e->modifiers()), static_cast<float>(p.x() * tx),
-                               static_cast<float>(p.y() * ty));
+      form_.Events().MouseDown(id_, Button(e->button()), Shift(e->modifiers()),
+                               static_cast<float>(p.x() * tx), static_cast<float>(p.y() * ty));
     });
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
@@ -242,33 +266,35 @@ class Bar final : public ControlWidget<QWidget> {
 
 }  // namespace
 
-QtForm::QtForm(QtPlatform& platform, const FormSpec& spec, FormEvents& events)
-    : platform_(platform), spec_(spec), events_(events),
-      window_(std::make_unique<FormWindow>(*this, spec.tracksMouse)),
-      backColour_(QColour(spec.backColour, window_->palette().color(QPalette::Window))),
-      foreColour_(QColour(spec.foreColour, window_->palette().color(QPalette::WindowText))),
+QtForm::QtForm(QtPlatform& platform, const FormDesign& design, FormEvents& events)
+    : platform_(platform),
+      design_(design),
+      events_(events),
+      window_(std::make_unique<FormWindow>(*this, design.tracksMouse)),
+      backColour_(QColour(design.backColour, window_->palette().color(QPalette::Window))),
+      foreColour_(QColour(design.foreColour, window_->palette().color(QPalette::WindowText))),
       font_(FormFont()) {
-  window_->resize(static_cast<int>(std::lround(TwipsToPixelsX(spec.width))),
-                  static_cast<int>(std::lround(TwipsToPixelsY(spec.height))));
+  window_->resize(static_cast<int>(std::lround(TwipsToPixelsX(design.width))),
+                  static_cast<int>(std::lround(TwipsToPixelsY(design.height))));
   QPalette palette = window_->palette();
   palette.setColor(QPalette::Window, backColour_);
   palette.setColor(QPalette::WindowText, foreColour_);
   window_->setPalette(palette);
 
   QIcon icon;
-  if (!spec.icon.empty()) {
+  if (!design.icon.empty()) {
     QPixmap pixmap;
-    pixmap.loadFromData(QByteArray(spec.icon.data(), static_cast<qsizetype>(spec.icon.size())));
+    pixmap.loadFromData(QByteArray(design.icon.data(), static_cast<qsizetype>(design.icon.size())));
     icon = QIcon(pixmap);
     window_->setWindowIcon(icon);
   }
   hwnd_ = platform_.AddWindow(this);
   hicon_ = platform_.AddIcon(icon);
-  if (spec.persistentSurface) EnsureSurface(window_->size());
+  if (design.persistentSurface) EnsureSurface(window_->size());
   surfaceDC_ = platform_.AddSurface(&surface_);
 
   QWidget* frame = nullptr;
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlDesign& c : design.controls) {
     QWidget* parent = (c.inFrame && frame != nullptr) ? frame : window_.get();
     QWidget* widget = nullptr;
     switch (c.kind) {
@@ -280,7 +306,9 @@ QtForm::QtForm(QtPlatform& platform, const FormSpec& spec, FormEvents& events)
         widget = label;
         break;
       }
-      case ControlKind::kProgressBar: widget = new Bar(*this, c.id, parent); break;
+      case ControlKind::kProgressBar:
+        widget = new Bar(*this, c.id, parent);
+        break;
       case ControlKind::kFrame: {
         auto* f = new Frame(*this, c.id, parent);
         f->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -289,7 +317,8 @@ QtForm::QtForm(QtPlatform& platform, const FormSpec& spec, FormEvents& events)
       }
       case ControlKind::kPictureBox: {
         Picture& picture = pictures_[c.id];
-        picture.image = PictureFromBytes(QByteArray(c.picture.data(), static_cast<qsizetype>(c.picture.size())));
+        picture.image = PictureFromBytes(
+            QByteArray(c.picture.data(), static_cast<qsizetype>(c.picture.size())));
         picture.dc = platform_.AddSurface(&picture.image);
         break;  // never seen: it lies outside the window's working area
       }
@@ -311,11 +340,11 @@ QtForm::QtForm(QtPlatform& platform, const FormSpec& spec, FormEvents& events)
     }
     controls_[c.id] = widget;
   }
-  for (const MenuItemSpec& item : spec.menu) checked_[item.id] = item.checked;
+  for (const MenuItem& item : design.menu) checked_[item.id] = item.checked;
 
-  if (spec.timerMilliseconds > 0) {
+  if (design.timerMilliseconds > 0) {
     timer_.setTimerType(Qt::VeryCoarseTimer);
-    timer_.setInterval(spec.timerMilliseconds);
+    timer_.setInterval(design.timerMilliseconds);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
       if (loaded_ && !platform_.Ended()) Dispatch([&] { events_.Timer(); });
     });
@@ -331,43 +360,65 @@ QtForm::~QtForm() {
   platform_.Remove(hwnd_);
 }
 
-QWidget* QtForm::Widget() { return window_.get(); }
+QWidget* QtForm::Widget() {
+  return window_.get();
+}
 
 QWidget* QtForm::Control(int id) const {
   const auto it = controls_.find(id);
   return it == controls_.end() ? nullptr : it->second;
 }
 
-double QtForm::TwipsToPixelsX(float twips) const { return twips / platform_.TwipsPerPixelX(); }
-double QtForm::TwipsToPixelsY(float twips) const { return twips / platform_.TwipsPerPixelY(); }
-float QtForm::PixelsToTwipsX(double px) const { return static_cast<float>(px * platform_.TwipsPerPixelX()); }
-float QtForm::PixelsToTwipsY(double py) const { return static_cast<float>(py * platform_.TwipsPerPixelY()); }
+double QtForm::TwipsToPixelsX(float twips) const {
+  return twips / platform_.TwipsPerPixelX();
+}
+double QtForm::TwipsToPixelsY(float twips) const {
+  return twips / platform_.TwipsPerPixelY();
+}
+float QtForm::PixelsToTwipsX(double px) const {
+  return static_cast<float>(px * platform_.TwipsPerPixelX());
+}
+float QtForm::PixelsToTwipsY(double py) const {
+  return static_cast<float>(py * platform_.TwipsPerPixelY());
+}
 
 Handle QtForm::PictureDC(int control) {
   const auto it = pictures_.find(control);
   return it == pictures_.end() ? 0 : it->second.dc;
 }
 
-float QtForm::Left() { return PixelsToTwipsX(window_->frameGeometry().x()); }
-float QtForm::Top() { return PixelsToTwipsY(window_->frameGeometry().y()); }
-float QtForm::Width() { return PixelsToTwipsX(window_->width()); }
-float QtForm::Height() { return PixelsToTwipsY(window_->height()); }
-
-void QtForm::Move(float left, float top, float width, float height) {
-  const QRect r(static_cast<int>(std::lround(TwipsToPixelsX(left))), static_cast<int>(std::lround(TwipsToPixelsY(top))),
-                static_cast<int>(std::lround(TwipsToPixelsX(width))), static_cast<int>(std::lround(TwipsToPixelsY(height))));
-  window_->setGeometry(r);
-  if (spec_.persistentSurface) EnsureSurface(r.size());
+float QtForm::Left() {
+  return PixelsToTwipsX(window_->frameGeometry().x());
+}
+float QtForm::Top() {
+  return PixelsToTwipsY(window_->frameGeometry().y());
+}
+float QtForm::Width() {
+  return PixelsToTwipsX(window_->width());
+}
+float QtForm::Height() {
+  return PixelsToTwipsY(window_->height());
 }
 
-bool QtForm::Visible() { return window_->isVisible(); }
+void QtForm::Move(float left, float top, float width, float height) {
+  const QRect r(static_cast<int>(std::lround(TwipsToPixelsX(left))),
+                static_cast<int>(std::lround(TwipsToPixelsY(top))),
+                static_cast<int>(std::lround(TwipsToPixelsX(width))),
+                static_cast<int>(std::lround(TwipsToPixelsY(height))));
+  window_->setGeometry(r);
+  if (design_.persistentSurface) EnsureSurface(r.size());
+}
+
+bool QtForm::Visible() {
+  return window_->isVisible();
+}
 
 void QtForm::SetVisible(bool visible) {
   if (!visible) {
     window_->hide();
     return;
   }
-  if (spec_.centred && !centredOnce_) {
+  if (design_.centred && !centredOnce_) {
     centredOnce_ = true;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QRect r = window_->frameGeometry();
@@ -391,8 +442,11 @@ void QtForm::SetFontSize(float points) {
 
 void QtForm::EnsureSurface(QSize size) {
   const qreal dpr = window_->devicePixelRatioF();
-  const QSize logical = surface_.isNull() ? size : surface_.deviceIndependentSize().toSize().expandedTo(size);
-  if (!surface_.isNull() && logical == surface_.deviceIndependentSize().toSize() && surface_.devicePixelRatio() == dpr) return;
+  const QSize logical =
+      surface_.isNull() ? size : surface_.deviceIndependentSize().toSize().expandedTo(size);
+  if (!surface_.isNull() && logical == surface_.deviceIndependentSize().toSize() &&
+      surface_.devicePixelRatio() == dpr)
+    return;
   QImage bigger(logical * dpr, QImage::Format_RGB32);
   bigger.setDevicePixelRatio(dpr);
   bigger.fill(backColour_);
@@ -409,7 +463,9 @@ void QtForm::Cls() {
   window_->update();
 }
 
-void QtForm::SetCurrentXY(float x, float y) { current_ = {TwipsToPixelsX(x), TwipsToPixelsY(y)}; }
+void QtForm::SetCurrentXY(float x, float y) {
+  current_ = {TwipsToPixelsX(x), TwipsToPixelsY(y)};
+}
 
 void QtForm::Print(const std::string& text) {
   if (surface_.isNull()) return;
@@ -424,20 +480,25 @@ void QtForm::Print(const std::string& text) {
   window_->update();
 }
 
-void QtForm::Refresh() { window_->repaint(); }
+void QtForm::Refresh() {
+  window_->repaint();
+}
 
 void QtForm::PaintPicture(int pictureBox, TwipRect d, TwipRect s) {
   const auto it = pictures_.find(pictureBox);
   if (it == pictures_.end() || surface_.isNull()) return;
-  Blit(surface_, QRectF(TwipsToPixelsX(d.left), TwipsToPixelsY(d.top), TwipsToPixelsX(d.width), TwipsToPixelsY(d.height)),
+  Blit(surface_,
+       QRectF(TwipsToPixelsX(d.left), TwipsToPixelsY(d.top), TwipsToPixelsX(d.width),
+              TwipsToPixelsY(d.height)),
        it->second.image,
-       QRectF(TwipsToPixelsX(s.left), TwipsToPixelsY(s.top), TwipsToPixelsX(s.width), TwipsToPixelsY(s.height)));
+       QRectF(TwipsToPixelsX(s.left), TwipsToPixelsY(s.top), TwipsToPixelsX(s.width),
+              TwipsToPixelsY(s.height)));
   window_->update();
 }
 
 void QtForm::PaintSurface(QWidget& widget) {
   QPainter p(&widget);
-  if (spec_.persistentSurface) {
+  if (design_.persistentSurface) {
     p.drawImage(QPointF(0, 0), surface_);
   } else {
     p.fillRect(widget.rect(), widget.palette().color(QPalette::Window));
@@ -445,7 +506,8 @@ void QtForm::PaintSurface(QWidget& widget) {
 }
 
 void QtForm::SetCaption(int control, const std::string& text) {
-  if (auto* label = dynamic_cast<Label*>(Control(control))) label->SetCaption(QString::fromStdString(text));
+  if (auto* label = dynamic_cast<Label*>(Control(control)))
+    label->SetCaption(QString::fromStdString(text));
 }
 
 bool QtForm::SetControlForeColour(int control, Colour colour) {
@@ -472,7 +534,8 @@ void QtForm::SetValue(int control, float value) {
 
 float QtForm::ControlWidth(int control) {
   if (const auto it = pictures_.find(control); it != pictures_.end()) {
-    return PixelsToTwipsX(it->second.image.width() + 4);  // the picture and a two-pixel border each side
+    return PixelsToTwipsX(it->second.image.width() +
+                          4);  // the picture and a two-pixel border each side
   }
   QWidget* widget = Control(control);
   return widget == nullptr ? 0 : PixelsToTwipsX(widget->width());
@@ -498,7 +561,7 @@ bool QtForm::LoadPicture(int pictureBox, const std::string& path) {
 void QtForm::RebuildMenu() {
   menu_ = std::make_unique<QMenu>();
   actions_.clear();
-  for (const MenuItemSpec& item : spec_.menu) {
+  for (const MenuItem& item : design_.menu) {
     if (item.caption == "-") {
       menu_->addSeparator();
       continue;
@@ -508,8 +571,12 @@ void QtForm::RebuildMenu() {
   }
 }
 
-bool QtForm::Checked(int item) { return checked_[item]; }
-void QtForm::SetChecked(int item, bool checked) { checked_[item] = checked; }
+bool QtForm::Checked(int item) {
+  return checked_[item];
+}
+void QtForm::SetChecked(int item, bool checked) {
+  checked_[item] = checked;
+}
 
 void QtForm::PopupMenu() {
   if (!menu_) RebuildMenu();  // made when first needed: most runs never open it

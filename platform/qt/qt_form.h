@@ -23,7 +23,7 @@ class FormWindow;
 
 class QtForm final : public Form {
  public:
-  QtForm(QtPlatform& platform, const FormSpec& spec, FormEvents& events);
+  QtForm(QtPlatform& platform, const FormDesign& design, FormEvents& events);
   ~QtForm() override;
   QtForm(const QtForm&) = delete;
   QtForm& operator=(const QtForm&) = delete;
@@ -90,7 +90,7 @@ class QtForm final : public Form {
   void RebuildMenu();
 
   QtPlatform& platform_;
-  FormSpec spec_;
+  FormDesign design_;
   FormEvents& events_;
   std::unique_ptr<FormWindow> window_;
   std::map<int, QWidget*> controls_;  // owned by the window

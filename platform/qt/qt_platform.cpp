@@ -22,12 +22,14 @@ QString Text(const std::string& utf8) {
 
 double LogicalDpiX() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr && screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
+  return screen != nullptr && screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX()
+                                                                : 96.0;
 }
 
 double LogicalDpiY() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+  return screen != nullptr && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY()
+                                                                : 96.0;
 }
 
 }  // namespace
@@ -40,8 +42,8 @@ QtPlatform::QtPlatform(int& argc, char** argv) : app_(argc, argv), tray_(*this) 
 
 QtPlatform::~QtPlatform() = default;
 
-std::unique_ptr<Form> QtPlatform::CreateForm(const FormSpec& spec, FormEvents& events) {
-  return std::make_unique<QtForm>(*this, spec, events);
+std::unique_ptr<Form> QtPlatform::CreateForm(const FormDesign& design, FormEvents& events) {
+  return std::make_unique<QtForm>(*this, design, events);
 }
 
 void QtPlatform::ShowMessageBox(const std::string& text, const std::string& title) {
@@ -50,17 +52,25 @@ void QtPlatform::ShowMessageBox(const std::string& text, const std::string& titl
   box.exec();
 }
 
-void QtPlatform::DoEvents() { QCoreApplication::processEvents(); }
+void QtPlatform::DoEvents() {
+  QCoreApplication::processEvents();
+}
 
 void QtPlatform::End() {
   ended_ = true;
   QCoreApplication::exit(0);
 }
 
-int QtPlatform::Run() { return ended_ ? 0 : QApplication::exec(); }
+int QtPlatform::Run() {
+  return ended_ ? 0 : QApplication::exec();
+}
 
-float QtPlatform::TwipsPerPixelX() { return static_cast<float>(1440.0 / LogicalDpiX()); }
-float QtPlatform::TwipsPerPixelY() { return static_cast<float>(1440.0 / LogicalDpiY()); }
+float QtPlatform::TwipsPerPixelX() {
+  return static_cast<float>(1440.0 / LogicalDpiX());
+}
+float QtPlatform::TwipsPerPixelY() {
+  return static_cast<float>(1440.0 / LogicalDpiY());
+}
 
 float QtPlatform::ScreenWidth() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -76,8 +86,8 @@ Version QtPlatform::ProgramVersion() {
   return {NORVALUME_VERSION_MAJOR, NORVALUME_VERSION_MINOR, NORVALUME_VERSION_REVISION};
 }
 
-std::int32_t QtPlatform::SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                                      std::uint32_t flags) {
+std::int32_t QtPlatform::SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y,
+                                      int cx, int cy, std::uint32_t flags) {
   QtForm* form = WindowOf(window);
   if (form == nullptr) return 0;
   QWidget* widget = form->Widget();
@@ -87,7 +97,8 @@ std::int32_t QtPlatform::SetWindowPos(Handle window, std::intptr_t insertAfter, 
   if ((flags & kSwpNoSize) == 0) widget->resize(cx, cy);
   if (insertAfter == kHwndTopmost) form->SetTopmost(true);
   if (insertAfter == kHwndNoTopmost) form->SetTopmost(false);
-  if (insertAfter == kHwndTopmost || insertAfter == kHwndNoTopmost || insertAfter == kHwndTop) widget->raise();
+  if (insertAfter == kHwndTopmost || insertAfter == kHwndNoTopmost || insertAfter == kHwndTop)
+    widget->raise();
   return 1;
 }
 
@@ -120,24 +131,28 @@ std::int32_t QtPlatform::Shell_NotifyIconA(std::uint32_t message, NotifyIconData
   return tray_.Notify(message, data);
 }
 
-std::int32_t QtPlatform::BitBlt(Handle destination, int x, int y, int width, int height, Handle source, int sourceX,
-                                int sourceY, std::uint32_t rop) {
+std::int32_t QtPlatform::BitBlt(Handle destination, int x, int y, int width, int height,
+                                Handle source, int sourceX, int sourceY, std::uint32_t rop) {
   return StretchBlt(destination, x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
-std::int32_t QtPlatform::StretchBlt(Handle destination, int x, int y, int width, int height, Handle source,
-                                    int sourceX, int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop) {
+std::int32_t QtPlatform::StretchBlt(Handle destination, int x, int y, int width, int height,
+                                    Handle source, int sourceX, int sourceY, int sourceWidth,
+                                    int sourceHeight, std::uint32_t rop) {
   QImage* to = SurfaceOf(destination);
   const QImage* from = SurfaceOf(source);
   if (to == nullptr || from == nullptr || to->isNull() || rop != kSrcCopy) return 0;
-  Blit(*to, QRectF(x, y, width, height), *from, QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
+  Blit(*to, QRectF(x, y, width, height), *from,
+       QRectF(sourceX, sourceY, sourceWidth, sourceHeight));
   for (const auto& [handle, form] : windows_) {
     if (&form->Surface() == to) form->Widget()->update();
   }
   return 1;
 }
 
-Handle QtPlatform::Next() { return next_ += 4; }
+Handle QtPlatform::Next() {
+  return next_ += 4;
+}
 
 Handle QtPlatform::AddWindow(QtForm* form) {
   const Handle h = Next();
@@ -182,6 +197,8 @@ QIcon QtPlatform::IconOf(Handle handle) const {
 
 namespace norvalume::platform {
 
-std::unique_ptr<Platform> MakePlatform(int& argc, char** argv) { return std::make_unique<qt::QtPlatform>(argc, argv); }
+std::unique_ptr<Platform> MakePlatform(int& argc, char** argv) {
+  return std::make_unique<qt::QtPlatform>(argc, argv);
+}
 
 }  // namespace norvalume::platform

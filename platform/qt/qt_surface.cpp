@@ -29,8 +29,9 @@ void Blit(QImage& destination, const QRectF& to, const QImage& source, const QRe
   const QRectF clipped = from.intersected(QRectF(QPointF(0, 0), QSizeF(source.size())));
   if (clipped.isEmpty()) return;
   const double sx = to.width() / from.width(), sy = to.height() / from.height();
-  const QRectF target(to.left() + (clipped.left() - from.left()) * sx, to.top() + (clipped.top() - from.top()) * sy,
-                      clipped.width() * sx, clipped.height() * sy);
+  const QRectF target(to.left() + (clipped.left() - from.left()) * sx,
+                      to.top() + (clipped.top() - from.top()) * sy, clipped.width() * sx,
+                      clipped.height() * sy);
   painter.drawImage(target, source, clipped);
 }
 

@@ -13,11 +13,16 @@ namespace {
 // The mouse message a press on the icon stands for.
 std::intptr_t MouseMessage(QSystemTrayIcon::ActivationReason reason) {
   switch (reason) {
-    case QSystemTrayIcon::Trigger: return kWmLButtonDown;
-    case QSystemTrayIcon::Context: return kWmRButtonDown;
-    case QSystemTrayIcon::DoubleClick: return 0x203;  // WM_LBUTTONDBLCLK
-    case QSystemTrayIcon::MiddleClick: return 0x207;  // WM_MBUTTONDOWN
-    default: return 0;
+    case QSystemTrayIcon::Trigger:
+      return kWmLButtonDown;
+    case QSystemTrayIcon::Context:
+      return kWmRButtonDown;
+    case QSystemTrayIcon::DoubleClick:
+      return 0x203;  // WM_LBUTTONDBLCLK
+    case QSystemTrayIcon::MiddleClick:
+      return 0x207;  // WM_MBUTTONDOWN
+    default:
+      return 0;
   }
 }
 
@@ -47,7 +52,9 @@ std::int32_t TrayIcons::Notify(std::uint32_t message, const NotifyIconDataA& dat
       Apply(entry, data);
       const std::uint32_t window = data.hWnd, id = data.uID;
       QObject::connect(entry.icon.get(), &QSystemTrayIcon::activated,
-                       [this, window, id](QSystemTrayIcon::ActivationReason reason) { Activate(window, id, reason); });
+                       [this, window, id](QSystemTrayIcon::ActivationReason reason) {
+                         Activate(window, id, reason);
+                       });
       // Qt docks the icon whenever a tray is, or later becomes, available.
       entry.icon->show();
       return QSystemTrayIcon::isSystemTrayAvailable() ? 1 : 0;
@@ -61,7 +68,8 @@ std::int32_t TrayIcons::Notify(std::uint32_t message, const NotifyIconDataA& dat
       it->second.icon->hide();
       icons_.erase(it);
       return 1;
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -70,7 +78,8 @@ QSystemTrayIcon* TrayIcons::Find(std::uint32_t window, std::uint32_t id) {
   return it == icons_.end() ? nullptr : it->second.icon.get();
 }
 
-void TrayIcons::Activate(std::uint32_t window, std::uint32_t id, QSystemTrayIcon::ActivationReason reason) {
+void TrayIcons::Activate(std::uint32_t window, std::uint32_t id,
+                         QSystemTrayIcon::ActivationReason reason) {
   const auto it = icons_.find({window, id});
   if (it == icons_.end() || it->second.callbackMessage == 0) return;
   const std::uint32_t callback = it->second.callbackMessage;

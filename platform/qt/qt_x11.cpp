@@ -1,9 +1,9 @@
 #include "platform/qt/qt_x11.h"
 
+#include <xcb/xcb.h>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +33,8 @@ void SkipTaskbar(QWidget& window) {
   window.winId();
   const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
   const xcb_atom_t property = Atom(connection, "_NET_WM_STATE");
-  const xcb_atom_t skip[] = {Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+  const xcb_atom_t skip[] = {Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+                             Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 
   // Not yet mapped: the property is what the window manager reads when the window maps. Qt 6.4
   // sets no such state for tool windows, and keeps atoms it does not manage when it maps one.
@@ -43,7 +44,9 @@ void SkipTaskbar(QWidget& window) {
   if (reply != nullptr) {
     const auto* present = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
     const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
-    std::erase_if(missing, [&](xcb_atom_t a) { return std::find(present, present + count, a) != present + count; });
+    std::erase_if(missing, [&](xcb_atom_t a) {
+      return std::find(present, present + count, a) != present + count;
+    });
     std::free(reply);
   }
   if (!missing.empty()) {
@@ -61,7 +64,8 @@ void SkipTaskbar(QWidget& window) {
   request.data.data32[2] = skip[1];
   request.data.data32[3] = 1;  // from an ordinary application
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-  xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&request));
   xcb_flush(connection);
 }

@@ -1,6 +1,6 @@
-// File facilities on Win32: wide-character paths, the ordinary-file test as the run time's directory
-// search with no attributes gives it (no directories, devices, hidden or system files), and local
-// modification times with the daylight-saving rule of the file's own date.
+// File facilities on Win32: wide-character paths, the ordinary-file test as the run time's
+// directory search with no attributes gives it (no directories, devices, hidden or system files),
+// and local modification times with the daylight-saving rule of the file's own date.
 #include <windows.h>
 
 #include "platform/file_system.h"
@@ -47,15 +47,16 @@ class Win32FileSystem final : public FileSystem {
   bool IsOrdinaryFile(const std::string& path) override {
     if (path.empty()) return false;
     const DWORD a = GetFileAttributesW(win32::Wide(path).c_str());
-    constexpr DWORD kNotOrdinary =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     return a != INVALID_FILE_ATTRIBUTES && (a & kNotOrdinary) == 0;
   }
 
   std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {
-    const HANDLE h = CreateFileW(win32::Wide(path).c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    const HANDLE h =
+        CreateFileW(win32::Wide(path).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     if (GetFileType(h) != FILE_TYPE_DISK) {
       CloseHandle(h);
@@ -66,17 +67,22 @@ class Win32FileSystem final : public FileSystem {
 
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(win32::Wide(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (!GetFileAttributesExW(win32::Wide(path).c_str(), GetFileExInfoStandard, &data))
+      return std::nullopt;
     SYSTEMTIME utc, local;
-    if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
       return std::nullopt;
     }
-    return LocalDateTime{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+    return LocalDateTime{local.wYear, local.wMonth,  local.wDay,
+                         local.wHour, local.wMinute, local.wSecond};
   }
 };
 
 }  // namespace
 
-std::unique_ptr<FileSystem> MakeSystemFileSystem() { return std::make_unique<Win32FileSystem>(); }
+std::unique_ptr<FileSystem> MakeSystemFileSystem() {
+  return std::make_unique<Win32FileSystem>();
+}
 
 }  // namespace norvalume::platform

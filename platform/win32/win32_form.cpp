@@ -39,7 +39,8 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   return 0;
 }
 
-LRESULT CALLBACK BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR form) {
+LRESULT CALLBACK BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                         DWORD_PTR form) {
   try {
     return reinterpret_cast<Win32Form*>(form)->BarMessage(hwnd, message, wParam, lParam);
   } catch (...) {
@@ -72,9 +73,11 @@ HFONT MakeFont(const Font& font, float points) {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
   const std::wstring face = font.face.empty() ? DefaultFace() : Wide(font.face);
-  return CreateFontW(-static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0)), 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL,
-                     font.italic, FALSE, FALSE, static_cast<DWORD>(font.charset != 0 ? font.charset : DEFAULT_CHARSET),
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, face.c_str());
+  return CreateFontW(-static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0)), 0, 0,
+                     0, font.bold ? FW_BOLD : FW_NORMAL, font.italic, FALSE, FALSE,
+                     static_cast<DWORD>(font.charset != 0 ? font.charset : DEFAULT_CHARSET),
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                     face.c_str());
 }
 
 // A font for text in a box width pixels wide: smaller as far as needed, so that text is never cut.
@@ -97,82 +100,101 @@ bool ToColorRef(Colour colour, COLORREF& out) {
 }
 
 std::int16_t ShiftState() {
-  return static_cast<std::int16_t>(((GetKeyState(VK_SHIFT) < 0) ? 1 : 0) | ((GetKeyState(VK_CONTROL) < 0) ? 2 : 0) |
+  return static_cast<std::int16_t>(((GetKeyState(VK_SHIFT) < 0) ? 1 : 0) |
+                                   ((GetKeyState(VK_CONTROL) < 0) ? 2 : 0) |
                                    ((GetKeyState(VK_MENU) < 0) ? 4 : 0));
 }
 
 std::int16_t Buttons(WPARAM wParam) {
-  return static_cast<std::int16_t>(((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 2 : 0) |
+  return static_cast<std::int16_t>(((wParam & MK_LBUTTON) ? 1 : 0) |
+                                   ((wParam & MK_RBUTTON) ? 2 : 0) |
                                    ((wParam & MK_MBUTTON) ? 4 : 0));
 }
 
 // A device-independent bitmap from the bytes of a .bmp file; nullptr for anything else.
 HBITMAP BitmapFromBytes(const std::string& bytes) {
-  if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bytes[0] != 'B' || bytes[1] != 'M') {
+  if (bytes.size() < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || bytes[0] != 'B' ||
+      bytes[1] != 'M') {
     return nullptr;
   }
   BITMAPFILEHEADER file;
   std::memcpy(&file, bytes.data(), sizeof file);
   const auto* info = reinterpret_cast<const BITMAPINFO*>(bytes.data() + sizeof file);
   const LONG w = info->bmiHeader.biWidth, h = std::labs(info->bmiHeader.biHeight);
-  const std::size_t stride = ((static_cast<std::size_t>(w) * info->bmiHeader.biBitCount + 31) / 32) * 4;
+  const std::size_t stride =
+      ((static_cast<std::size_t>(w) * info->bmiHeader.biBitCount + 31) / 32) * 4;
   if (w <= 0 || w > kMaxSide || h == 0 || h > kMaxSide || file.bfOffBits >= bytes.size() ||
       bytes.size() - file.bfOffBits < stride * static_cast<std::size_t>(h)) {
     return nullptr;
   }
   HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bytes.data() + file.bfOffBits, info, DIB_RGB_COLORS);
+  HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, bytes.data() + file.bfOffBits,
+                                  info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   return bitmap;
 }
 
 }  // namespace
 
-Win32Form::Win32Form(Win32Platform& platform, const FormSpec& spec, FormEvents& events)
-    : platform_(platform), spec_(spec), events_(events) {
+Win32Form::Win32Form(Win32Platform& platform, const FormDesign& design, FormEvents& events)
+    : platform_(platform), design_(design), events_(events) {
   RegisterFormClass();
-  back_ = ToColorRef(spec.backColour, back_) ? back_ : GetSysColor(COLOR_BTNFACE);
-  fore_ = ToColorRef(spec.foreColour, fore_) ? fore_ : GetSysColor(COLOR_BTNTEXT);
+  back_ = ToColorRef(design.backColour, back_) ? back_ : GetSysColor(COLOR_BTNFACE);
+  fore_ = ToColorRef(design.foreColour, fore_) ? fore_ : GetSysColor(COLOR_BTNTEXT);
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                          TwipsToPixelsX(spec.width), TwipsToPixelsY(spec.height), nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
-  if (!spec.icon.empty() && spec.icon.size() > 22) {
-    const auto* dir = reinterpret_cast<const BYTE*>(spec.icon.data());
-    const int id = LookupIconIdFromDirectoryEx(const_cast<BYTE*>(dir), TRUE, 32, 32, LR_DEFAULTCOLOR);
-    if (id > 0 && static_cast<std::size_t>(id) < spec.icon.size()) {
-      icon_ = CreateIconFromResourceEx(const_cast<BYTE*>(dir) + id, static_cast<DWORD>(spec.icon.size() - id), TRUE,
+                          TwipsToPixelsX(design.width), TwipsToPixelsY(design.height), nullptr,
+                          nullptr, GetModuleHandleW(nullptr), this);
+  if (!design.icon.empty() && design.icon.size() > 22) {
+    const auto* dir = reinterpret_cast<const BYTE*>(design.icon.data());
+    const int id =
+        LookupIconIdFromDirectoryEx(const_cast<BYTE*>(dir), TRUE, 32, 32, LR_DEFAULTCOLOR);
+    if (id > 0 && static_cast<std::size_t>(id) < design.icon.size()) {
+      icon_ = CreateIconFromResourceEx(const_cast<BYTE*>(dir) + id,
+                                       static_cast<DWORD>(design.icon.size() - id), TRUE,
                                        0x00030000, 32, 32, LR_DEFAULTCOLOR);
     }
-    if (icon_ != nullptr) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    if (icon_ != nullptr)
+      SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
   }
-  if (spec.persistentSurface) EnsureSurface(TwipsToPixelsX(spec.width), TwipsToPixelsY(spec.height));
+  if (design.persistentSurface)
+    EnsureSurface(TwipsToPixelsX(design.width), TwipsToPixelsY(design.height));
 
   RECT frame{};
-  for (const ControlSpec& c : spec.controls) {
+  for (const ControlDesign& c : design.controls) {
     Control& control = controls_[c.id];
-    control.spec = c;
+    control.design = c;
     const int dx = c.inFrame ? frame.left : 0, dy = c.inFrame ? frame.top : 0;
     control.rect = {dx + TwipsToPixelsX(c.rect.left), dy + TwipsToPixelsY(c.rect.top),
-                    dx + TwipsToPixelsX(c.rect.left + c.rect.width), dy + TwipsToPixelsY(c.rect.top + c.rect.height)};
+                    dx + TwipsToPixelsX(c.rect.left + c.rect.width),
+                    dy + TwipsToPixelsY(c.rect.top + c.rect.height)};
     control.caption = Wide(c.caption);
     control.colour = fore_;
     control.points = c.font.points > 0 ? c.font.points : 9.0f;
     switch (c.kind) {
-      case ControlKind::kFrame: frame = control.rect; break;
+      case ControlKind::kFrame:
+        frame = control.rect;
+        break;
       case ControlKind::kProgressBar:
-        control.window = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, control.rect.left,
+        control.window = CreateWindowExW(0, PROGRESS_CLASSW, L"",
+                                         WS_CHILD | WS_VISIBLE | PBS_SMOOTH, control.rect.left,
                                          control.rect.top, control.rect.right - control.rect.left,
                                          control.rect.bottom - control.rect.top, hwnd_,
-                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleW(nullptr), nullptr);
+                                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)),
+                                         GetModuleHandleW(nullptr), nullptr);
         SendMessageW(control.window, PBM_SETRANGE32, 0, kBarRange);
-        SetWindowSubclass(control.window, BarProc, static_cast<UINT_PTR>(c.id), reinterpret_cast<DWORD_PTR>(this));
+        SetWindowSubclass(control.window, BarProc, static_cast<UINT_PTR>(c.id),
+                          reinterpret_cast<DWORD_PTR>(this));
         break;
-      case ControlKind::kPictureBox: SetPicture(control, BitmapFromBytes(c.picture)); break;
-      case ControlKind::kLabel: break;
+      case ControlKind::kPictureBox:
+        SetPicture(control, BitmapFromBytes(c.picture));
+        break;
+      case ControlKind::kLabel:
+        break;
     }
   }
-  for (const MenuItemSpec& item : spec.menu) checked_[item.id] = item.checked;
-  if (spec.timerMilliseconds > 0) SetTimer(hwnd_, kTimerId, static_cast<UINT>(spec.timerMilliseconds), nullptr);
+  for (const MenuItem& item : design.menu) checked_[item.id] = item.checked;
+  if (design.timerMilliseconds > 0)
+    SetTimer(hwnd_, kTimerId, static_cast<UINT>(design.timerMilliseconds), nullptr);
 }
 
 Win32Form::~Win32Form() {
@@ -195,10 +217,18 @@ Win32Form::~Win32Form() {
   if (icon_ != nullptr) DestroyIcon(icon_);
 }
 
-int Win32Form::TwipsToPixelsX(float twips) const { return static_cast<int>(std::lround(twips / platform_.TwipsPerPixelX())); }
-int Win32Form::TwipsToPixelsY(float twips) const { return static_cast<int>(std::lround(twips / platform_.TwipsPerPixelY())); }
-float Win32Form::PixelsToTwipsX(double px) const { return static_cast<float>(px * platform_.TwipsPerPixelX()); }
-float Win32Form::PixelsToTwipsY(double py) const { return static_cast<float>(py * platform_.TwipsPerPixelY()); }
+int Win32Form::TwipsToPixelsX(float twips) const {
+  return static_cast<int>(std::lround(twips / platform_.TwipsPerPixelX()));
+}
+int Win32Form::TwipsToPixelsY(float twips) const {
+  return static_cast<int>(std::lround(twips / platform_.TwipsPerPixelY()));
+}
+float Win32Form::PixelsToTwipsX(double px) const {
+  return static_cast<float>(px * platform_.TwipsPerPixelX());
+}
+float Win32Form::PixelsToTwipsY(double py) const {
+  return static_cast<float>(py * platform_.TwipsPerPixelY());
+}
 
 Win32Form::Control* Win32Form::Find(int id) {
   const auto it = controls_.find(id);
@@ -233,23 +263,27 @@ float Win32Form::Height() {
 
 void Win32Form::Move(float left, float top, float width, float height) {
   const int w = TwipsToPixelsX(width), h = TwipsToPixelsY(height);
-  ::SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (spec_.persistentSurface) EnsureSurface(w, h);
+  ::SetWindowPos(hwnd_, nullptr, TwipsToPixelsX(left), TwipsToPixelsY(top), w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (design_.persistentSurface) EnsureSurface(w, h);
 }
 
 void Win32Form::SetVisible(bool visible) {
-  if (visible && spec_.centred && !centredOnce_) {
+  if (visible && design_.centred && !centredOnce_) {
     centredOnce_ = true;
     RECT r;
     GetWindowRect(hwnd_, &r);
     const int w = r.right - r.left, h = r.bottom - r.top;
-    ::SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0,
-                   0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2,
+                   (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
 }
 
-bool Win32Form::SetForeColour(Colour colour) { return ToColorRef(colour, fore_); }
+bool Win32Form::SetForeColour(Colour colour) {
+  return ToColorRef(colour, fore_);
+}
 
 void Win32Form::SetFontSize(float points) {
   if (points > 0) points_ = points;
@@ -290,14 +324,17 @@ void Win32Form::Cls() {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void Win32Form::SetCurrentXY(float x, float y) { current_ = {TwipsToPixelsX(x), TwipsToPixelsY(y)}; }
+void Win32Form::SetCurrentXY(float x, float y) {
+  current_ = {TwipsToPixelsX(x), TwipsToPixelsY(y)};
+}
 
 void Win32Form::Print(const std::string& text) {
   if (surfaceDC_ == nullptr) return;
   const std::wstring line = Wide(text);
   RECT client;
   GetClientRect(hwnd_, &client);
-  HFONT font = FittedFont(surfaceDC_, Font{}, points_ > 0 ? points_ : 9.0f, line, client.right - current_.x);
+  HFONT font =
+      FittedFont(surfaceDC_, Font{}, points_ > 0 ? points_ : 9.0f, line, client.right - current_.x);
   HGDIOBJ old = SelectObject(surfaceDC_, font);
   SetBkMode(surfaceDC_, TRANSPARENT);
   SetTextColor(surfaceDC_, fore_);
@@ -331,8 +368,9 @@ void Win32Form::PaintPicture(int pictureBox, TwipRect d, TwipRect s) {
   SetStretchBltMode(surfaceDC_, HALFTONE);
   SetBrushOrgEx(surfaceDC_, 0, 0, nullptr);
   ::StretchBlt(surfaceDC_, target.left, target.top, static_cast<int>(std::lround(dw * cw / sw)),
-               static_cast<int>(std::lround(dh * ch / sh)), c->dc, static_cast<int>(sx), static_cast<int>(sy),
-               static_cast<int>(std::lround(cw)), static_cast<int>(std::lround(ch)), SRCCOPY);
+               static_cast<int>(std::lround(dh * ch / sh)), c->dc, static_cast<int>(sx),
+               static_cast<int>(sy), static_cast<int>(std::lround(cw)),
+               static_cast<int>(std::lround(ch)), SRCCOPY);
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -356,20 +394,21 @@ void Win32Form::SetValue(int control, float value) {
   Control* c = Find(control);
   if (c == nullptr || c->window == nullptr) return;
   const float clamped = std::isfinite(value) ? std::clamp(value, 0.0f, 100.0f) : 0.0f;
-  SendMessageW(c->window, PBM_SETPOS, static_cast<WPARAM>(std::lround(clamped * (kBarRange / 100))), 0);
+  SendMessageW(c->window, PBM_SETPOS, static_cast<WPARAM>(std::lround(clamped * (kBarRange / 100))),
+               0);
 }
 
 float Win32Form::ControlWidth(int control) {
   Control* c = Find(control);
   if (c == nullptr) return 0;
-  if (c->spec.kind == ControlKind::kPictureBox) return PixelsToTwipsX(c->pictureSize.cx + 4);
+  if (c->design.kind == ControlKind::kPictureBox) return PixelsToTwipsX(c->pictureSize.cx + 4);
   return PixelsToTwipsX(c->rect.right - c->rect.left);
 }
 
 float Win32Form::ControlHeight(int control) {
   Control* c = Find(control);
   if (c == nullptr) return 0;
-  if (c->spec.kind == ControlKind::kPictureBox) return PixelsToTwipsY(c->pictureSize.cy + 4);
+  if (c->design.kind == ControlKind::kPictureBox) return PixelsToTwipsY(c->pictureSize.cy + 4);
   return PixelsToTwipsY(c->rect.bottom - c->rect.top);
 }
 
@@ -377,7 +416,8 @@ bool Win32Form::SetPicture(Control& control, HBITMAP bitmap) {
   if (bitmap == nullptr) return false;
   BITMAP info{};
   GetObjectW(bitmap, sizeof info, &info);
-  if (info.bmWidth <= 0 || info.bmWidth > kMaxSide || info.bmHeight <= 0 || info.bmHeight > kMaxSide) {
+  if (info.bmWidth <= 0 || info.bmWidth > kMaxSide || info.bmHeight <= 0 ||
+      info.bmHeight > kMaxSide) {
     DeleteObject(bitmap);
     return false;
   }
@@ -396,26 +436,27 @@ bool Win32Form::SetPicture(Control& control, HBITMAP bitmap) {
 bool Win32Form::LoadPicture(int pictureBox, const std::string& path) {
   Control* c = Find(pictureBox);
   if (c == nullptr) return false;
-  auto* bitmap = static_cast<HBITMAP>(
-      LoadImageW(nullptr, Wide(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+  auto* bitmap = static_cast<HBITMAP>(LoadImageW(nullptr, Wide(path).c_str(), IMAGE_BITMAP, 0, 0,
+                                                 LR_LOADFROMFILE | LR_CREATEDIBSECTION));
   return SetPicture(*c, bitmap);
 }
 
 void Win32Form::PopupMenu() {
   HMENU menu = CreatePopupMenu();
-  for (const MenuItemSpec& item : spec_.menu) {
+  for (const MenuItem& item : design_.menu) {
     if (item.caption == "-") {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(menu, MF_STRING | (checked_[item.id] ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(item.id),
-                  Wide(item.caption).c_str());
+      AppendMenuW(menu, MF_STRING | (checked_[item.id] ? MF_CHECKED : MF_UNCHECKED),
+                  static_cast<UINT_PTR>(item.id), Wide(item.caption).c_str());
     }
   }
   POINT at;
   GetCursorPos(&at);
   // The owner must be the foreground window, or the menu would not close when the user clicks away.
   ::SetForegroundWindow(hwnd_);
-  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd_, nullptr);
+  const int chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x,
+                                    at.y, 0, hwnd_, nullptr);
   PostMessageW(hwnd_, WM_NULL, 0, 0);
   DestroyMenu(menu);
   if (chosen != 0 && !platform_.Ended()) events_.MenuClick(chosen);
@@ -450,13 +491,14 @@ void Win32Form::Unload() {
 
 void Win32Form::DrawLabel(HDC dc, const Control& c) {
   RECT r = c.rect;
-  Font font = c.spec.font;
+  Font font = c.design.font;
   HFONT f = FittedFont(dc, font, c.points, c.caption, r.right - r.left);
   HGDIOBJ old = SelectObject(dc, f);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, c.colour);
   DrawTextW(dc, c.caption.c_str(), static_cast<int>(c.caption.size()), &r,
-            (c.spec.alignRight ? DT_RIGHT : DT_LEFT) | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+            (c.design.alignRight ? DT_RIGHT : DT_LEFT) | DT_TOP | DT_SINGLELINE | DT_NOPREFIX |
+                DT_NOCLIP);
   SelectObject(dc, old);
   DeleteObject(f);
 }
@@ -478,10 +520,10 @@ void Win32Form::Paint() {
     DeleteObject(brush);
   }
   for (const auto& [id, c] : controls_) {
-    if (c.spec.kind == ControlKind::kFrame) {
+    if (c.design.kind == ControlKind::kFrame) {
       RECT r = c.rect;
       DrawEdge(buffer, &r, EDGE_ETCHED, BF_RECT);
-    } else if (c.spec.kind == ControlKind::kLabel) {
+    } else if (c.design.kind == ControlKind::kLabel) {
       DrawLabel(buffer, c);
     }
   }
@@ -496,8 +538,9 @@ int Win32Form::ControlAt(POINT p) const {
   int hit = 0;
   for (const auto& [id, c] : controls_) {
     // Labels lie inside the frame: the innermost control wins.
-    if ((c.spec.kind == ControlKind::kLabel || c.spec.kind == ControlKind::kFrame) && PtInRect(&c.rect, p)) {
-      if (hit == 0 || c.spec.kind == ControlKind::kLabel) hit = id;
+    if ((c.design.kind == ControlKind::kLabel || c.design.kind == ControlKind::kFrame) &&
+        PtInRect(&c.rect, p)) {
+      if (hit == 0 || c.design.kind == ControlKind::kLabel) hit = id;
     }
   }
   return hit;
@@ -526,17 +569,28 @@ LRESULT Win32Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   switch (message) {
-    case WM_PAINT: Paint(); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_TIMER:
       if (wParam == kTimerId && loaded_ && !platform_.Ended()) events_.Timer();
       return 0;
-    case WM_LBUTTONDOWN: MouseDown(1, wParam, lParam); return 0;
-    case WM_RBUTTONDOWN: MouseDown(2, wParam, lParam); return 0;
-    case WM_MBUTTONDOWN: MouseDown(4, wParam, lParam); return 0;
+    case WM_LBUTTONDOWN:
+      MouseDown(1, wParam, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      MouseDown(2, wParam, lParam);
+      return 0;
+    case WM_MBUTTONDOWN:
+      MouseDown(4, wParam, lParam);
+      return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-    case WM_MBUTTONUP: MouseUp(lParam); return 0;
+    case WM_MBUTTONUP:
+      MouseUp(lParam);
+      return 0;
     case WM_MOUSEMOVE:
       // Also how the notification icon's messages arrive: the mouse message's number is the x.
       if (loaded_) {
@@ -545,11 +599,14 @@ LRESULT Win32Form::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: events_.KeyDown(static_cast<std::int16_t>(wParam), ShiftState()); return 0;
+    case WM_SYSKEYDOWN:
+      events_.KeyDown(static_cast<std::int16_t>(wParam), ShiftState());
+      return 0;
     case WM_CLOSE:
       Unload();
       return 0;
-    default: return DefWindowProcW(hwnd_, message, wParam, lParam);
+    default:
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
   }
 }
 
@@ -557,10 +614,17 @@ LRESULT Win32Form::BarMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lPar
   const int id = GetDlgCtrlID(bar);
   const float x = PixelsToTwipsX(GET_X_LPARAM(lParam)), y = PixelsToTwipsY(GET_Y_LPARAM(lParam));
   switch (message) {
-    case WM_LBUTTONDOWN: events_.MouseDown(id, 1, ShiftState(), x, y); return 0;
-    case WM_RBUTTONDOWN: events_.MouseDown(id, 2, ShiftState(), x, y); return 0;
-    case WM_MBUTTONDOWN: events_.MouseDown(id, 4, ShiftState(), x, y); return 0;
-    default: return DefSubclassProc(bar, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+      events_.MouseDown(id, 1, ShiftState(), x, y);
+      return 0;
+    case WM_RBUTTONDOWN:
+      events_.MouseDown(id, 2, ShiftState(), x, y);
+      return 0;
+    case WM_MBUTTONDOWN:
+      events_.MouseDown(id, 4, ShiftState(), x, y);
+      return 0;
+    default:
+      return DefSubclassProc(bar, message, wParam, lParam);
   }
 }
 

@@ -13,7 +13,7 @@ class Win32Platform;
 
 class Win32Form final : public Form {
  public:
-  Win32Form(Win32Platform& platform, const FormSpec& spec, FormEvents& events);
+  Win32Form(Win32Platform& platform, const FormDesign& design, FormEvents& events);
   ~Win32Form() override;
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
@@ -57,13 +57,13 @@ class Win32Form final : public Form {
 
  private:
   struct Control {
-    ControlSpec spec;
-    RECT rect{};                  // client pixels
+    ControlDesign design;
+    RECT rect{};  // client pixels
     std::wstring caption;
     COLORREF colour = 0;
     float points = 0;
-    HWND window = nullptr;        // the progress bar
-    HDC dc = nullptr;             // picture boxes: the picture's memory DC
+    HWND window = nullptr;  // the progress bar
+    HDC dc = nullptr;       // picture boxes: the picture's memory DC
     HBITMAP bitmap = nullptr;
     HGDIOBJ oldBitmap = nullptr;
     SIZE pictureSize{};
@@ -82,7 +82,7 @@ class Win32Form final : public Form {
   int ControlAt(POINT p) const;
 
   Win32Platform& platform_;
-  FormSpec spec_;
+  FormDesign design_;
   FormEvents& events_;
   HWND hwnd_ = nullptr;
   HICON icon_ = nullptr;

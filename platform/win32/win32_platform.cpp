@@ -23,8 +23,8 @@ Win32Platform::Win32Platform() {
 
 Win32Platform::~Win32Platform() = default;
 
-std::unique_ptr<Form> Win32Platform::CreateForm(const FormSpec& spec, FormEvents& events) {
-  return std::make_unique<Win32Form>(*this, spec, events);
+std::unique_ptr<Form> Win32Platform::CreateForm(const FormDesign& design, FormEvents& events) {
+  return std::make_unique<Win32Form>(*this, design, events);
 }
 
 void Win32Platform::ShowMessageBox(const std::string& text, const std::string& title) {
@@ -67,10 +67,18 @@ float TwipsPerPixel(int index) {
 }
 }  // namespace
 
-float Win32Platform::TwipsPerPixelX() { return TwipsPerPixel(LOGPIXELSX); }
-float Win32Platform::TwipsPerPixelY() { return TwipsPerPixel(LOGPIXELSY); }
-float Win32Platform::ScreenWidth() { return static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * TwipsPerPixelX(); }
-float Win32Platform::ScreenHeight() { return static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * TwipsPerPixelY(); }
+float Win32Platform::TwipsPerPixelX() {
+  return TwipsPerPixel(LOGPIXELSX);
+}
+float Win32Platform::TwipsPerPixelY() {
+  return TwipsPerPixel(LOGPIXELSY);
+}
+float Win32Platform::ScreenWidth() {
+  return static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * TwipsPerPixelX();
+}
+float Win32Platform::ScreenHeight() {
+  return static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * TwipsPerPixelY();
+}
 
 Version Win32Platform::ProgramVersion() {
   // Read from the program's own version resource, where the build put the numbers.
@@ -82,26 +90,31 @@ Version Win32Platform::ProgramVersion() {
   VS_FIXEDFILEINFO* info = nullptr;
   UINT length = 0;
   if (size == 0 || !GetFileVersionInfoW(path, 0, size, data.data()) ||
-      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || info == nullptr) {
+      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) ||
+      info == nullptr) {
     return {};
   }
-  return {static_cast<std::int16_t>(HIWORD(info->dwFileVersionMS)), static_cast<std::int16_t>(LOWORD(info->dwFileVersionMS)),
+  return {static_cast<std::int16_t>(HIWORD(info->dwFileVersionMS)),
+          static_cast<std::int16_t>(LOWORD(info->dwFileVersionMS)),
           static_cast<std::int16_t>(HIWORD(info->dwFileVersionLS))};
 }
 
-std::int32_t Win32Platform::SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                                         std::uint32_t flags) {
-  return ::SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(insertAfter), x, y, cx, cy, flags);
+std::int32_t Win32Platform::SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y,
+                                         int cx, int cy, std::uint32_t flags) {
+  return ::SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(insertAfter), x, y,
+                        cx, cy, flags);
 }
 
 std::int32_t Win32Platform::SetForegroundWindow(Handle window) {
   return ::SetForegroundWindow(reinterpret_cast<HWND>(window));
 }
 
-std::int32_t Win32Platform::ReleaseCapture() { return ::ReleaseCapture(); }
+std::int32_t Win32Platform::ReleaseCapture() {
+  return ::ReleaseCapture();
+}
 
-std::intptr_t Win32Platform::SendMessageA(Handle window, std::uint32_t message, std::uintptr_t wParam,
-                                          std::intptr_t lParam) {
+std::intptr_t Win32Platform::SendMessageA(Handle window, std::uint32_t message,
+                                          std::uintptr_t wParam, std::intptr_t lParam) {
   return ::SendMessageA(reinterpret_cast<HWND>(window), message, wParam, lParam);
 }
 
@@ -132,22 +145,26 @@ void Win32Platform::TaskbarCreated() {
   for (const auto& [key, data] : icons_) Notify(NIM_ADD, data);
 }
 
-std::int32_t Win32Platform::BitBlt(Handle destination, int x, int y, int width, int height, Handle source, int sourceX,
-                                   int sourceY, std::uint32_t rop) {
-  return ::BitBlt(reinterpret_cast<HDC>(destination), x, y, width, height, reinterpret_cast<HDC>(source), sourceX,
-                  sourceY, rop);
+std::int32_t Win32Platform::BitBlt(Handle destination, int x, int y, int width, int height,
+                                   Handle source, int sourceX, int sourceY, std::uint32_t rop) {
+  return ::BitBlt(reinterpret_cast<HDC>(destination), x, y, width, height,
+                  reinterpret_cast<HDC>(source), sourceX, sourceY, rop);
 }
 
-std::int32_t Win32Platform::StretchBlt(Handle destination, int x, int y, int width, int height, Handle source,
-                                       int sourceX, int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop) {
-  return ::StretchBlt(reinterpret_cast<HDC>(destination), x, y, width, height, reinterpret_cast<HDC>(source), sourceX,
-                      sourceY, sourceWidth, sourceHeight, rop);
+std::int32_t Win32Platform::StretchBlt(Handle destination, int x, int y, int width, int height,
+                                       Handle source, int sourceX, int sourceY, int sourceWidth,
+                                       int sourceHeight, std::uint32_t rop) {
+  return ::StretchBlt(reinterpret_cast<HDC>(destination), x, y, width, height,
+                      reinterpret_cast<HDC>(source), sourceX, sourceY, sourceWidth, sourceHeight,
+                      rop);
 }
 
 }  // namespace norvalume::platform::win32
 
 namespace norvalume::platform {
 
-std::unique_ptr<Platform> MakePlatform(int&, char**) { return std::make_unique<win32::Win32Platform>(); }
+std::unique_ptr<Platform> MakePlatform(int&, char**) {
+  return std::make_unique<win32::Win32Platform>();
+}
 
 }  // namespace norvalume::platform

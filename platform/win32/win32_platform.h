@@ -20,7 +20,7 @@ class Win32Platform final : public Platform {
   Win32Platform();
   ~Win32Platform() override;
 
-  std::unique_ptr<Form> CreateForm(const FormSpec& spec, FormEvents& events) override;
+  std::unique_ptr<Form> CreateForm(const FormDesign& design, FormEvents& events) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void DoEvents() override;
   void End() override;
@@ -38,10 +38,11 @@ class Win32Platform final : public Platform {
   std::intptr_t SendMessageA(Handle window, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) override;
   std::int32_t Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data) override;
-  std::int32_t BitBlt(Handle destination, int x, int y, int width, int height, Handle source, int sourceX,
-                      int sourceY, std::uint32_t rop) override;
-  std::int32_t StretchBlt(Handle destination, int x, int y, int width, int height, Handle source, int sourceX,
-                          int sourceY, int sourceWidth, int sourceHeight, std::uint32_t rop) override;
+  std::int32_t BitBlt(Handle destination, int x, int y, int width, int height, Handle source,
+                      int sourceX, int sourceY, std::uint32_t rop) override;
+  std::int32_t StretchBlt(Handle destination, int x, int y, int width, int height, Handle source,
+                          int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                          std::uint32_t rop) override;
 
   bool Ended() const { return ended_; }
   // Explorer has (re)started: every icon that was added is added again.

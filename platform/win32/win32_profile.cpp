@@ -5,7 +5,8 @@
 
 namespace norvalume::platform {
 
-std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file) {
+std::string ProfileRead(const std::string& section, const std::string& key,
+                        const std::string& file) {
   char buffer[1024] = {};
   GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, file.c_str());
   return std::string(buffer);
@@ -18,7 +19,8 @@ bool ProfileWrite(const std::string& section, const std::string& key, const std:
   return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
 }
 
-bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries, const std::string& file) {
+bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
+                     const std::string& file) {
   // Windows' own function writes key by key; each write is whole, the set of them is not.
   bool all = true;
   for (const auto& [key, value] : entries) all = ProfileWrite(section, key, value, file) && all;

@@ -16,7 +16,8 @@ TEST(StatusCommand, ExtremeProgressValuesGiveDefinedTexts) {
     const char* content;
     const char* expected;
   } cases[] = {
-      {"prog=12.5\ncpu=3600\n", "1250.000%\n1250\n[FinTime:1999/12/31 23:04][Now:1250.%]\nFin: 1999/12/31 23:04\n"},
+      {"prog=12.5\ncpu=3600\n",
+       "1250.000%\n1250\n[FinTime:1999/12/31 23:04][Now:1250.%]\nFin: 1999/12/31 23:04\n"},
       {"prog=1e300\ncpu=1\n", nullptr},
       {"prog=-1e300\ncpu=1\n", nullptr},
   };

@@ -73,12 +73,14 @@ TEST(LongRun, AYearOfTicks) {
   long fdsAtStart = 0, residentAtStart = 0;
   for (long tick = 1; tick <= kTicks; ++tick) {
     if (tick % 10'080 == 0) {  // the client writes a new state once a week
-      dir.Write("state.txt", "cpu=" + std::to_string(tick) + "\nprog=0." + std::to_string(100000 + tick / 10'080) + "\n");
+      dir.Write("state.txt", "cpu=" + std::to_string(tick) + "\nprog=0." +
+                                 std::to_string(100000 + tick / 10'080) + "\n");
     }
     const long before = window.refreshes;
     monitor.Timer1Tick();
     ASSERT_LE(monitor.Record().nmIntervalCounter, 7);
-    ASSERT_EQ(window.refreshes - before, tick % 7 == 0 ? 1 : 0) << "tick " << tick;  // every refresh on its tick
+    ASSERT_EQ(window.refreshes - before, tick % 7 == 0 ? 1 : 0)
+        << "tick " << tick;  // every refresh on its tick
     if (tick == 1000) {
       fdsAtStart = OpenFiles();
       residentAtStart = ResidentKiB();

@@ -28,7 +28,9 @@ class MonitorTest : public ::testing::Test {
     testing::SetModified(dir.Path("state.txt"), kY2k);
   }
   // Number of refreshes in the recorded calls.
-  std::ptrdiff_t Refreshes() const { return std::count(window.calls.begin(), window.calls.end(), "ClearSurface"); }
+  std::ptrdiff_t Refreshes() const {
+    return std::count(window.calls.begin(), window.calls.end(), "ClearSurface");
+  }
 
   TempDir dir;
   ProgramDirFileSystem files;
@@ -39,9 +41,10 @@ class MonitorTest : public ::testing::Test {
 TEST_F(MonitorTest, MissingSettingsFileShowsOnlyTheMessage) {
   WriteState("prog=0.25\ncpu=3600\n");
   monitor.Load();
-  const Calls expected{"HideMenuRoot",
-                       "ShowMessage うぐぅ…探してるのに iniファイルが見つからないの…\r\nどこかに落ちてない？",
-                       "EndProgram"};
+  const Calls expected{
+      "HideMenuRoot",
+      "ShowMessage うぐぅ…探してるのに iniファイルが見つからないの…\r\nどこかに落ちてない？",
+      "EndProgram"};
   EXPECT_EQ(window.calls, expected);
   // Nothing runs afterwards, and no settings file appeared.
   for (int i = 0; i < 20; ++i) monitor.Timer1Tick();
@@ -90,8 +93,13 @@ TEST_F(MonitorTest, EmptySettingsFileAndNoStateFile) {
   EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "SetPosition top 4958 left 5310"),
             window.calls.end());
   const Calls refresh(window.calls.begin() + 7, window.calls.begin() + 14);
-  const Calls expected{"Label 0.000%", "Bar 0", "SetTrayIcon [FinTime:Can't calculation][Now:0.%]",
-                       "ClearSurface", "DrawBG", "TextPosition 500,40", "Print Fin: Can't calculation"};
+  const Calls expected{"Label 0.000%",
+                       "Bar 0",
+                       "SetTrayIcon [FinTime:Can't calculation][Now:0.%]",
+                       "ClearSurface",
+                       "DrawBG",
+                       "TextPosition 500,40",
+                       "Print Fin: Can't calculation"};
   EXPECT_EQ(refresh, expected);
   // The default interval is 10: the first periodic refresh follows the tenth tick.
   for (int tick = 1; tick <= 9; ++tick) monitor.Timer1Tick();
@@ -152,15 +160,17 @@ TEST_F(MonitorTest, RefreshFollowsTheFileAndKeepsValuesOfAnEmptyOne) {
 }
 
 TEST_F(MonitorTest, ShutdownRemovesTheIconThenSaves) {
-  const std::string ini = dir.Write("Norvalume.ini", "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\n\r\n[OTHER]\r\nX=1\r\n");
+  const std::string ini =
+      dir.Write("Norvalume.ini", "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\n\r\n[OTHER]\r\nX=1\r\n");
   monitor.Load();
   window.top = 4500;  // dragged
   window.left = -30;
   window.calls.clear();
   monitor.Unload();
   EXPECT_EQ(window.calls, (Calls{"RemoveTrayIcon", "EndProgram"}));
-  std::string expected = "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\nPOSX=4500\r\nPOSY=-30\r\nPAUSEMIN=10\r\nFILE=" +
-                         dir.Path("state.txt") + "\r\n\r\n[OTHER]\r\nX=1\r\n";
+  std::string expected =
+      "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\nPOSX=4500\r\nPOSY=-30\r\nPAUSEMIN=10\r\nFILE=" +
+      dir.Path("state.txt") + "\r\n\r\n[OTHER]\r\nX=1\r\n";
   std::string saved = testing::TempDir::Contents(ini);
 #ifdef _WIN32
   // Wine rewrites the whole file without its blank lines; Windows itself edits in place.

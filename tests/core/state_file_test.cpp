@@ -67,14 +67,30 @@ TEST_F(StateFileTest, SingleLines) {
     std::optional<double> progress;  // nullopt: unchanged
     std::optional<double> cpu;
   } cases[] = {
-      {"prog=0.25", 0.25, {}},    {"PROG=0.5", 0.5, {}},      {"Prog=0.5", 0.5, {}},
-      {"CPU=10", {}, 10},         {"Cpu=10", {}, 10},         {"progress=0.5", 0.5, {}},
-      {"cpu_time=7", {}, 7},      {"cpu_prog=7", 7, {}},      {"prog 0.5", 0, {}},
-      {"prog=0.5=1", 0.5, {}},    {"prog=", 0, {}},           {"prog= 0.5", 0.5, {}},
-      {"cpu=36 00", {}, 3600},    {"prog=.5", 0.5, {}},       {"prog=0,5", 0, {}},
-      {"prog=2.5E-1", 0.25, {}},  {"cpu=12.5s", {}, 12.5},    {"prog=abc", 0, {}},
-      {"", {}, {}},               {"name=x", {}, {}},         {"  xPrOgx = 0.75", 0.75, {}},
-      {"prog=1e999", 0, {}},      {"pro g=1", {}, {}},        {"c pu=1", {}, {}},
+      {"prog=0.25", 0.25, {}},
+      {"PROG=0.5", 0.5, {}},
+      {"Prog=0.5", 0.5, {}},
+      {"CPU=10", {}, 10},
+      {"Cpu=10", {}, 10},
+      {"progress=0.5", 0.5, {}},
+      {"cpu_time=7", {}, 7},
+      {"cpu_prog=7", 7, {}},
+      {"prog 0.5", 0, {}},
+      {"prog=0.5=1", 0.5, {}},
+      {"prog=", 0, {}},
+      {"prog= 0.5", 0.5, {}},
+      {"cpu=36 00", {}, 3600},
+      {"prog=.5", 0.5, {}},
+      {"prog=0,5", 0, {}},
+      {"prog=2.5E-1", 0.25, {}},
+      {"cpu=12.5s", {}, 12.5},
+      {"prog=abc", 0, {}},
+      {"", {}, {}},
+      {"name=x", {}, {}},
+      {"  xPrOgx = 0.75", 0.75, {}},
+      {"prog=1e999", 0, {}},
+      {"pro g=1", {}, {}},
+      {"c pu=1", {}, {}},
   };
   for (const auto& c : cases) {
     StatusRecord before;
@@ -93,8 +109,10 @@ TEST_F(StateFileTest, LastLineOfAKindWins) {
 }
 
 TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
-  // The reader is fed one byte at a time, then in odd chunks: nothing may depend on where a read ends.
-  const std::string content = std::string(300000, 'x') + "\nnoise p\nxpr\nprog=0.625\r\ncpu=4" + "2\rc";
+  // The reader is fed one byte at a time, then in odd chunks: nothing may depend on where a read
+  // ends.
+  const std::string content =
+      std::string(300000, 'x') + "\nnoise p\nxpr\nprog=0.625\r\ncpu=4" + "2\rc";
   for (std::size_t chunk : {1u, 3u, 4096u, 262143u}) {
     fs.files[kPath].chunk = chunk;
     const StatusRecord r = Read(content);
@@ -102,7 +120,8 @@ TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
     EXPECT_EQ(r.m_nmCPUTime, 42) << chunk;
   }
   // A progress line longer than the read buffer, its value far from its word.
-  const StatusRecord longLine = Read("prog" + std::string(600000, ' ') + "=" + std::string(600000, ' ') + "0.5");
+  const StatusRecord longLine =
+      Read("prog" + std::string(600000, ' ') + "=" + std::string(600000, ' ') + "0.5");
   EXPECT_EQ(ProgressValue(longLine.m_nmProgress), 0.5);
   // The value's "=" before the word, the line's end several reads after it.
   const StatusRecord before = Read("cpu=1\nx=0.75 prog" + std::string(700000, ' ') + "\ncpu=2");
@@ -172,8 +191,8 @@ TEST_F(StateFileTest, RestTime) {
       {Progress{std::int16_t{0}}, 3600, y2k, "Can't calculation"},
       {0.0, 3600, y2k, "Can't calculation"},
       {0.5, 0.0, y2k, "Can't calculation"},
-      {1e-7, 3600, y2k, "Can't calculation"},    // beyond 32-bit seconds
-      {1e-310, 3600, y2k, "Can't calculation"},  // the quotient is infinite
+      {1e-7, 3600, y2k, "Can't calculation"},                  // beyond 32-bit seconds
+      {1e-310, 3600, y2k, "Can't calculation"},                // the quotient is infinite
       {0.5, 2e9, {9990, 1, 1, 0, 0, 0}, "Can't calculation"},  // past year 9999
   };
   for (const RestCase& c : cases) {
@@ -206,7 +225,8 @@ TEST(AddSeconds, CalendarCarries) {
   EXPECT_EQ(AddSeconds({2001, 3, 1, 0, 0, 0}, -1), (LocalDateTime{2001, 2, 28, 23, 59, 59}));
   EXPECT_EQ(AddSeconds({2024, 2, 28, 12, 0, 0}, 86400), (LocalDateTime{2024, 2, 29, 12, 0, 0}));
   EXPECT_EQ(AddSeconds({2000, 1, 1, 0, 0, 0}, 2147483647), (LocalDateTime{2068, 1, 19, 3, 14, 7}));
-  EXPECT_EQ(AddSeconds({2000, 1, 1, 0, 0, 0}, -2147483648LL), (LocalDateTime{1931, 12, 13, 20, 45, 52}));
+  EXPECT_EQ(AddSeconds({2000, 1, 1, 0, 0, 0}, -2147483648LL),
+            (LocalDateTime{1931, 12, 13, 20, 45, 52}));
 }
 
 TEST(FormatFinishTime, PatternAndRange) {

@@ -1,4 +1,5 @@
-// Reading and writing arbitrary INI text: a write must read back, and leave every other line as it was.
+// Reading and writing arbitrary INI text: a write must read back, and leave every other line as it
+// was.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const char* keys[] = {"POSX", "posx", "PAUSEMIN", "FILE", "K", "x y"};
   const std::string key = keys[data[0] % 6];
-  const std::string value = std::string("v") + std::to_string(data[1]) + (data[1] % 2 ? " tail" : "");
+  const std::string value =
+      std::string("v") + std::to_string(data[1]) + (data[1] % 2 ? " tail" : "");
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   (void)norvalume::platform::ProfileTextRead(text, "SYSTEM", key);

@@ -24,8 +24,8 @@ const std::string& Folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string ini = Folder() + "/Norvalume.ini";
-  std::ofstream(ini, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                               static_cast<std::streamsize>(size));
+  std::ofstream(ini, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   norvalume::StatusRecord record;
   record.m_stCurrentIniFile = ini;
   record.DEF_CR = "\r\n";
@@ -49,10 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   norvalume::GetFileName(again, files);
   if (again.m_nmPauseMin != record.m_nmPauseMin) std::abort();
   if (again.m_stStateFileName != record.m_stStateFileName.substr(0, 1023)) {
-    // Blanks round a path, or a pair of quotes, are not kept by the file's format; anything else is.
+    // Blanks round a path, or a pair of quotes, are not kept by the file's format; anything else
+    // is.
     const std::string& s = record.m_stStateFileName;
-    const bool format = s.empty() || s.front() == ' ' || s.front() == '\t' || s.back() == ' ' || s.back() == '\t' ||
-                        s.front() == '"' || s.front() == '\'' || s.find_first_of("\r\n") != std::string::npos;
+    const bool format = s.empty() || s.front() == ' ' || s.front() == '\t' || s.back() == ' ' ||
+                        s.back() == '\t' || s.front() == '"' || s.front() == '\'' ||
+                        s.find_first_of("\r\n") != std::string::npos;
     if (!format) std::abort();
   }
   return 0;

@@ -19,14 +19,16 @@ bool Contains(const std::string& line, const char* word) {
   return lower.find(word) != std::string::npos;
 }
 
-void Reference(const std::string& text, std::optional<double>& progress, std::optional<double>& cpu) {
+void Reference(const std::string& text, std::optional<double>& progress,
+               std::optional<double>& cpu) {
   std::size_t at = 0;
   while (at <= text.size()) {
     std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
     const std::string line = text.substr(at, end - at);
     const std::size_t eq = line.find('=');
-    const double value = norvalume::ParseNumber(eq == std::string::npos ? line : line.substr(eq + 1));
+    const double value =
+        norvalume::ParseNumber(eq == std::string::npos ? line : line.substr(eq + 1));
     if (Contains(line, "prog")) {
       progress = value;
     } else if (Contains(line, "cpu")) {
@@ -61,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (texts.label.empty() || texts.label.back() != '%') std::abort();
 
   std::string joined;
-  for (const std::string& piece : norvalume::SplitString(file.content, '\n')) joined += piece + "\n";
+  for (const std::string& piece : norvalume::SplitString(file.content, '\n'))
+    joined += piece + "\n";
   joined.pop_back();
   if (joined != file.content) std::abort();
   return 0;

@@ -28,7 +28,9 @@ namespace {
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-std::string ProgressText(int i) { return "0." + std::to_string(100000 + i * 7919 % 900000); }
+std::string ProgressText(int i) {
+  return "0." + std::to_string(100000 + i * 7919 % 900000);
+}
 
 TEST(Faults, StateFileRewrittenDuringRefreshes) {
   TempDir dir;
@@ -45,16 +47,25 @@ TEST(Faults, StateFileRewrittenDuringRefreshes) {
   std::thread writer([&] {
     std::mt19937 random(7);
     for (int round = 0; round < 4000; ++round) {
-      const std::string content = "cpu=100\nprog=" + ProgressText(static_cast<int>(random() % kValues)) + "\n";
+      const std::string content =
+          "cpu=100\nprog=" + ProgressText(static_cast<int>(random() % kValues)) + "\n";
       switch (round % 4) {
-        case 0: std::ofstream(path, std::ios::binary | std::ios::trunc) << content; break;   // rewritten in place
-        case 1: std::ofstream(path, std::ios::binary | std::ios::trunc) << content.substr(0, random() % content.size()); break;
+        case 0:
+          std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+          break;  // rewritten in place
+        case 1:
+          std::ofstream(path, std::ios::binary | std::ios::trunc)
+              << content.substr(0, random() % content.size());
+          break;
         case 2: {  // replaced by rename
           std::ofstream(path + ".new", std::ios::binary) << content;
           fs::rename(path + ".new", path);
           break;
         }
-        case 3: fs::remove(path); std::ofstream(path, std::ios::binary) << content; break;  // deleted, re-created
+        case 3:
+          fs::remove(path);
+          std::ofstream(path, std::ios::binary) << content;
+          break;  // deleted, re-created
       }
       ++rewrites;
     }
@@ -88,7 +99,8 @@ TEST(Faults, StateFilesThatCannotBeRead) {
     record.m_nmProgress = 0.5;
     record.m_stStateFileName = dir.Path(name);
     ReadStateFile(record, *files);
-    EXPECT_TRUE(std::holds_alternative<std::int16_t>(record.m_nmProgress)) << name;  // as if missing
+    EXPECT_TRUE(std::holds_alternative<std::int16_t>(record.m_nmProgress))
+        << name;  // as if missing
     EXPECT_EQ(RestTime(record, *files), kCantCalculation) << name;
   }
 }
@@ -111,8 +123,14 @@ TEST(Faults, SaveKilledAtRandomMomentsLeavesOldOrNewText) {
   TempDir dir;
   const std::string ini = dir.Path("Norvalume.ini");
   const std::string old = "; mine\r\n[SYSTEM]\r\nPOSX=1\r\nPOSY=2\r\nBITBLT=1\r\n";
-  const std::string a = "; mine\r\n[SYSTEM]\r\nPOSX=1500\r\nPOSY=4500\r\nBITBLT=1\r\nPAUSEMIN=5\r\nFILE=/data/a.txt\r\n";
-  const std::string b = "; mine\r\n[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nBITBLT=1\r\nPAUSEMIN=20\r\nFILE=/data/b.txt\r\n";
+  const std::string a =
+      "; "
+      "mine\r\n[SYSTEM]\r\nPOSX=1500\r\nPOSY=4500\r\nBITBLT=1\r\nPAUSEMIN=5\r\nFILE=/data/"
+      "a.txt\r\n";
+  const std::string b =
+      "; "
+      "mine\r\n[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nBITBLT=1\r\nPAUSEMIN=20\r\nFILE=/data/"
+      "b.txt\r\n";
   dir.Write("Norvalume.ini", old);
   std::mt19937 random(11);
   std::set<std::string> outcomes;
@@ -134,7 +152,8 @@ TEST(Faults, SaveKilledAtRandomMomentsLeavesOldOrNewText) {
 class SmallDisk : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=16k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    if (::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=16k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here";
     mounted = true;
   }
   void TearDown() override {
@@ -155,7 +174,8 @@ TEST_F(SmallDisk, FullDiskLeavesTheFileAsItWas) {
   }
   EXPECT_FALSE(platform::ProfileWriteAll("SYSTEM", {{"POSX", "6300"}, {"POSY", "9450"}}, ini));
   EXPECT_EQ(TempDir::Contents(ini), old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);  // no leftovers
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
+            2);  // no leftovers
 }
 
 TEST_F(SmallDisk, ReadOnlyDirectoryLeavesTheFileAsItWas) {

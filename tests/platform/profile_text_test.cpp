@@ -62,7 +62,8 @@ TEST(ProfileTextWrite, EditsInPlace) {
       // Only the first section of the name is edited.
       {"[SYSTEM]\nA=1\n[SYSTEM]\nB=1\n", "B", "2", "[SYSTEM]\nA=1\nB=2\n[SYSTEM]\nB=1\n"},
       // Bytes it does not understand, before the first section, stay.
-      {"\xEF\xBB\xBFjunk\x01\n[SYSTEM]\nA=1\n", "A", "\xE3\x81\x82", "\xEF\xBB\xBFjunk\x01\n[SYSTEM]\nA=\xE3\x81\x82\n"},
+      {"\xEF\xBB\xBFjunk\x01\n[SYSTEM]\nA=1\n", "A", "\xE3\x81\x82",
+       "\xEF\xBB\xBFjunk\x01\n[SYSTEM]\nA=\xE3\x81\x82\n"},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> out = ProfileTextWrite(c.before, "SYSTEM", c.key, c.value);

@@ -32,15 +32,16 @@ const Case kCases[] = {
     {"empty file", ""},
 };
 
-std::string ViaWin32(const testing::TempDir& dir, const std::string& before, const char* key, const char* value) {
+std::string ViaWin32(const testing::TempDir& dir, const std::string& before, const char* key,
+                     const char* value) {
   const std::string path = dir.Write("win32.ini", before);
   WritePrivateProfileStringA("SYSTEM", key, value, path.c_str());
   return testing::TempDir::Contents(path);
 }
 
 // Wine rewrites the whole file from what it parsed: blanks round "=" and inside section brackets,
-// and blank lines go, and a file without a final line end gets one. Windows edits in place, as our rules do; so the
-// comparison sets those differences aside and everything else must match.
+// and blank lines go, and a file without a final line end gets one. Windows edits in place, as our
+// rules do; so the comparison sets those differences aside and everything else must match.
 std::string Normalised(std::string text) {
   std::string out;
   std::size_t at = 0;

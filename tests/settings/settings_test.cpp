@@ -18,7 +18,9 @@ using testing::TempDir;
 class SettingsTest : public ::testing::Test {
  protected:
   SettingsTest() : files(dir.Path()) { record.DEF_CR = "\r\n"; }
-  void Ini(const std::string& body) { record.m_stCurrentIniFile = dir.Write("Norvalume.ini", body); }
+  void Ini(const std::string& body) {
+    record.m_stCurrentIniFile = dir.Write("Norvalume.ini", body);
+  }
 
   TempDir dir;
   testing::ProgramDirFileSystem files;
@@ -30,12 +32,12 @@ TEST(Conversions, SixteenAndThirtyTwoBits) {
   const struct {
     const char* text;
     std::optional<std::int16_t> value;
-  } cases16[] = {{"0", 0},          {"7.5", 8},          {"6.5", 6},          {"-15", -15},
-                 {" 12 ", 12},      {"+3", 3},           {"32767", 32767},    {"-32768", -32768},
-                 {"32768", {}},     {"-32769", {}},      {"32767.5", {}},     {"-32768.5", -32768},
-                 {"0.4", 0},        {"0.6", 1},          {".5", 0},           {"5.", 5},
-                 {"abc", {}},       {"1e3", {}},         {"0x10", {}},        {"1,000", {}},
-                 {"--1", {}},       {"", {}},            {"-", {}},           {"1 2", {}}};
+  } cases16[] = {{"0", 0},      {"7.5", 8},     {"6.5", 6},       {"-15", -15},
+                 {" 12 ", 12},  {"+3", 3},      {"32767", 32767}, {"-32768", -32768},
+                 {"32768", {}}, {"-32769", {}}, {"32767.5", {}},  {"-32768.5", -32768},
+                 {"0.4", 0},    {"0.6", 1},     {".5", 0},        {"5.", 5},
+                 {"abc", {}},   {"1e3", {}},    {"0x10", {}},     {"1,000", {}},
+                 {"--1", {}},   {"", {}},       {"-", {}},        {"1 2", {}}};
   for (const auto& c : cases16) EXPECT_EQ(ToInteger16(c.text), c.value) << c.text;
   EXPECT_EQ(ToInteger32("65535"), 65535);
   EXPECT_EQ(ToInteger32("2147483647"), 2147483647);
@@ -66,10 +68,14 @@ TEST_F(SettingsTest, Position) {
     const char* body;
     std::int32_t x, y;
   } cases[] = {
-      {"POSX=3000\nPOSY=6000", 3000, 6000}, {"POSX=0\nPOSY=0", 0, 0},
-      {"POSX=-15\nPOSY=-15", 4958, 5310},   {"POSX=300", 300, -1},
-      {"POSY=-1", 4958, 5310},              {"POSX=abc\nPOSY=99999", 4958, 5310},
-      {"POSX=-5\nPOSY=7", -5, 7},           {"posx=1.5\nposy=2.5", 2, 2},
+      {"POSX=3000\nPOSY=6000", 3000, 6000},
+      {"POSX=0\nPOSY=0", 0, 0},
+      {"POSX=-15\nPOSY=-15", 4958, 5310},
+      {"POSX=300", 300, -1},
+      {"POSY=-1", 4958, 5310},
+      {"POSX=abc\nPOSY=99999", 4958, 5310},
+      {"POSX=-5\nPOSY=7", -5, 7},
+      {"posx=1.5\nposy=2.5", 2, 2},
   };
   for (const auto& c : cases) {
     Ini(std::string("[SYSTEM]\n") + c.body + "\n");
@@ -84,9 +90,9 @@ TEST_F(SettingsTest, BitBltAndPauseMin) {
     const char* text;
     std::int16_t bitblt;
     std::int32_t pause;
-  } cases[] = {{"0", kFalse, 0},     {"1", kTrue, 1},     {"-1", kTrue, -1},  {"2", kTrue, 2},
-               {"0.4", kFalse, 0},   {"0.6", kTrue, 1},   {"7.5", kTrue, 8},  {"6.5", kTrue, 6},
-               {"abc", kFalse, 10},  {"40000", kFalse, 10}, {"", kFalse, 10}};
+  } cases[] = {{"0", kFalse, 0},    {"1", kTrue, 1},       {"-1", kTrue, -1}, {"2", kTrue, 2},
+               {"0.4", kFalse, 0},  {"0.6", kTrue, 1},     {"7.5", kTrue, 8}, {"6.5", kTrue, 6},
+               {"abc", kFalse, 10}, {"40000", kFalse, 10}, {"", kFalse, 10}};
   for (const auto& c : cases) {
     Ini(std::string("[SYSTEM]\nBITBLT=") + c.text + "\nPAUSEMIN=" + c.text + "\n");
     GetBitBltSw(record);
@@ -127,8 +133,9 @@ TEST_F(SettingsTest, BackgroundFile) {
   Ini("[SYSTEM]\nBGFILE=" + text + "\n");
   window.pictureLoads = false;
   GetBGFileName(record, window, files);
-  EXPECT_EQ(window.calls, (std::vector<std::string>{"LoadPicture " + text + " refused",
-                                                     "ShowMessage " + text + "\r\n無効なファイル名です"}));
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"LoadPicture " + text + " refused",
+                                      "ShowMessage " + text + "\r\n無効なファイル名です"}));
 }
 
 TEST_F(SettingsTest, FileNameAndLongValues) {
@@ -147,8 +154,9 @@ TEST_F(SettingsTest, FileNameAndLongValues) {
 }
 
 TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {
-  const std::string sample = "[SYSTEM]\r\nPOSX=6300\r\nPOSY=9450\r\nPAUSEMIN=10\r\nFILE=C:\\CLIENT\\state.txt\r\n"
-                             "BITBLT=1\r\nBGFILE=C:\\CLIENT\\skin.bmp\r\nFORECOLOR=65535\r\n";
+  const std::string sample =
+      "[SYSTEM]\r\nPOSX=6300\r\nPOSY=9450\r\nPAUSEMIN=10\r\nFILE=C:\\CLIENT\\state.txt\r\n"
+      "BITBLT=1\r\nBGFILE=C:\\CLIENT\\skin.bmp\r\nFORECOLOR=65535\r\n";
   Ini(sample);
   record.m_nmPauseMin = 0;
   record.m_stStateFileName = "/data/state.txt";

@@ -15,9 +15,10 @@ class FakePlatform;
 
 class FakeForm final : public platform::Form {
  public:
-  FakeForm(FakePlatform& platform, const platform::FormSpec& spec, platform::FormEvents& events, platform::Handle hwnd);
+  FakeForm(FakePlatform& platform, const platform::FormDesign& design, platform::FormEvents& events,
+           platform::Handle hwnd);
 
-  platform::FormSpec spec;
+  platform::FormDesign design;
   platform::FormEvents& events;
   platform::Handle hwnd;
   float left = 0, top = 0, width, height;
@@ -27,14 +28,16 @@ class FakeForm final : public platform::Form {
   std::map<int, bool> checked;
   std::map<int, float> values;
   std::map<int, float> boxWidth, boxHeight;
-  std::vector<std::string> surface;  // what was drawn since the last Cls
+  std::vector<std::string> surface;   // what was drawn since the last Cls
   std::function<void()> duringPopup;  // runs while the pop-up menu is open
   int popups = 0;
 
   platform::Handle WindowHandle() override { return hwnd; }
   platform::Handle IconHandle() override { return hwnd + 1; }
   platform::Handle SurfaceDC() override { return hwnd + 2; }
-  platform::Handle PictureDC(int control) override { return hwnd + 10 + static_cast<platform::Handle>(control); }
+  platform::Handle PictureDC(int control) override {
+    return hwnd + 10 + static_cast<platform::Handle>(control);
+  }
   float Left() override { return left; }
   float Top() override { return top; }
   float Width() override { return width; }
@@ -79,8 +82,9 @@ class FakePlatform final : public platform::Platform {
 
   void Record(std::string call) { calls.push_back(std::move(call)); }
 
-  std::unique_ptr<platform::Form> CreateForm(const platform::FormSpec& spec, platform::FormEvents& events) override {
-    auto form = std::make_unique<FakeForm>(*this, spec, events, 0x1000 * (forms.size() + 1));
+  std::unique_ptr<platform::Form> CreateForm(const platform::FormDesign& design,
+                                             platform::FormEvents& events) override {
+    auto form = std::make_unique<FakeForm>(*this, design, events, 0x1000 * (forms.size() + 1));
     forms.push_back(form.get());
     Record("CreateForm " + std::to_string(form->hwnd));
     return form;
@@ -102,8 +106,9 @@ class FakePlatform final : public platform::Platform {
 
   std::int32_t SetWindowPos(platform::Handle w, std::intptr_t after, int x, int y, int cx, int cy,
                             std::uint32_t flags) override {
-    Record("SetWindowPos " + std::to_string(w) + " " + std::to_string(after) + " " + std::to_string(x) + " " +
-           std::to_string(y) + " " + std::to_string(cx) + " " + std::to_string(cy) + " " + std::to_string(flags));
+    Record("SetWindowPos " + std::to_string(w) + " " + std::to_string(after) + " " +
+           std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(cx) + " " +
+           std::to_string(cy) + " " + std::to_string(flags));
     for (FakeForm* f : forms) {
       if (f->hwnd == w && (flags & platform::kSwpShowWindow) != 0) f->visible = true;
     }
@@ -120,8 +125,8 @@ class FakePlatform final : public platform::Platform {
   std::intptr_t SendMessageA(platform::Handle w, std::uint32_t message, std::uintptr_t wParam,
                              std::intptr_t lParam) override {
     const auto* zero = reinterpret_cast<const std::int32_t*>(lParam);
-    Record("SendMessageA " + std::to_string(w) + " " + std::to_string(message) + " " + std::to_string(wParam) +
-           " &" + std::to_string(*zero));
+    Record("SendMessageA " + std::to_string(w) + " " + std::to_string(message) + " " +
+           std::to_string(wParam) + " &" + std::to_string(*zero));
     return 0;
   }
   std::int32_t Shell_NotifyIconA(std::uint32_t message, platform::NotifyIconDataA& data) override {
@@ -129,28 +134,28 @@ class FakePlatform final : public platform::Platform {
     Record("Shell_NotifyIconA " + std::to_string(message) + " " + std::string(data.szTip));
     return 1;
   }
-  std::int32_t BitBlt(platform::Handle d, int x, int y, int w, int h, platform::Handle s, int sx, int sy,
-                      std::uint32_t rop) override {
+  std::int32_t BitBlt(platform::Handle d, int x, int y, int w, int h, platform::Handle s, int sx,
+                      int sy, std::uint32_t rop) override {
     Record("BitBlt " + std::to_string(d) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-           std::to_string(w) + "x" + std::to_string(h) + " from " + std::to_string(s) + " " + std::to_string(sx) +
-           "," + std::to_string(sy) + " " + std::to_string(rop));
+           std::to_string(w) + "x" + std::to_string(h) + " from " + std::to_string(s) + " " +
+           std::to_string(sx) + "," + std::to_string(sy) + " " + std::to_string(rop));
     return 1;
   }
-  std::int32_t StretchBlt(platform::Handle d, int x, int y, int w, int h, platform::Handle s, int sx, int sy,
-                          int sw, int sh, std::uint32_t rop) override {
-    Record("StretchBlt " + std::to_string(d) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
-           std::to_string(w) + "x" + std::to_string(h) + " from " + std::to_string(s) + " " + std::to_string(sx) +
-           "," + std::to_string(sy) + " " + std::to_string(sw) + "x" + std::to_string(sh) + " " +
-           std::to_string(rop));
+  std::int32_t StretchBlt(platform::Handle d, int x, int y, int w, int h, platform::Handle s,
+                          int sx, int sy, int sw, int sh, std::uint32_t rop) override {
+    Record("StretchBlt " + std::to_string(d) + " " + std::to_string(x) + "," + std::to_string(y) +
+           " " + std::to_string(w) + "x" + std::to_string(h) + " from " + std::to_string(s) + " " +
+           std::to_string(sx) + "," + std::to_string(sy) + " " + std::to_string(sw) + "x" +
+           std::to_string(sh) + " " + std::to_string(rop));
     return 1;
   }
 };
 
-inline FakeForm::FakeForm(FakePlatform& platform, const platform::FormSpec& s, platform::FormEvents& e,
-                          platform::Handle h)
-    : spec(s), events(e), hwnd(h), width(s.width), height(s.height), platform_(platform) {
-  for (const auto& item : spec.menu) checked[item.id] = item.checked;
-  for (const auto& control : spec.controls) {
+inline FakeForm::FakeForm(FakePlatform& platform, const platform::FormDesign& s,
+                          platform::FormEvents& e, platform::Handle h)
+    : design(s), events(e), hwnd(h), width(s.width), height(s.height), platform_(platform) {
+  for (const auto& item : design.menu) checked[item.id] = item.checked;
+  for (const auto& control : design.controls) {
     captions[control.id] = control.caption;
     if (control.kind == platform::ControlKind::kPictureBox) {
       boxWidth[control.id] = 1890;  // the default skin's box: 126 × 39 pixels
@@ -160,7 +165,8 @@ inline FakeForm::FakeForm(FakePlatform& platform, const platform::FormSpec& s, p
 }
 inline void FakeForm::Move(float l, float t, float w, float h) {
   left = l, top = t, width = w, height = h;
-  platform_.Record("Move " + ShortestText(l) + "," + ShortestText(t) + " " + ShortestText(w) + "x" + ShortestText(h));
+  platform_.Record("Move " + ShortestText(l) + "," + ShortestText(t) + " " + ShortestText(w) + "x" +
+                   ShortestText(h));
 }
 inline void FakeForm::SetVisible(bool v) {
   visible = v;
@@ -174,7 +180,9 @@ inline bool FakeForm::SetControlForeColour(int control, platform::Colour c) {
   platform_.Record("ControlForeColour " + std::to_string(control) + " " + std::to_string(c));
   return c >= 0 && c <= 0xFFFFFF;
 }
-inline void FakeForm::SetFontSize(float points) { platform_.Record("FontSize " + ShortestText(points)); }
+inline void FakeForm::SetFontSize(float points) {
+  platform_.Record("FontSize " + ShortestText(points));
+}
 inline void FakeForm::Cls() {
   surface.clear();
   platform_.Record("Cls");
@@ -186,13 +194,19 @@ inline void FakeForm::Print(const std::string& text) {
   surface.push_back(text);
   platform_.Record("Print " + text);
 }
-inline void FakeForm::Refresh() { platform_.Record("Refresh"); }
-inline void FakeForm::PaintPicture(int box, platform::TwipRect d, platform::TwipRect s) {
-  platform_.Record("PaintPicture " + std::to_string(box) + " " + ShortestText(d.left) + "," + ShortestText(d.top) +
-                   " " + ShortestText(d.width) + "x" + ShortestText(d.height) + " from " + ShortestText(s.left) +
-                   "," + ShortestText(s.top) + " " + ShortestText(s.width) + "x" + ShortestText(s.height));
+inline void FakeForm::Refresh() {
+  platform_.Record("Refresh");
 }
-inline void FakeForm::HideMenuBar() { platform_.Record("HideMenuBar"); }
+inline void FakeForm::PaintPicture(int box, platform::TwipRect d, platform::TwipRect s) {
+  platform_.Record("PaintPicture " + std::to_string(box) + " " + ShortestText(d.left) + "," +
+                   ShortestText(d.top) + " " + ShortestText(d.width) + "x" +
+                   ShortestText(d.height) + " from " + ShortestText(s.left) + "," +
+                   ShortestText(s.top) + " " + ShortestText(s.width) + "x" +
+                   ShortestText(s.height));
+}
+inline void FakeForm::HideMenuBar() {
+  platform_.Record("HideMenuBar");
+}
 inline void FakeForm::PopupMenu() {
   ++popups;
   platform_.Record("PopupMenu");

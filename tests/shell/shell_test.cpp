@@ -44,16 +44,16 @@ class ShellTest : public ::testing::Test {
 
 TEST_F(ShellTest, WindowDesignAndMenu) {
   Start("");
-  const platform::FormSpec& spec = window->spec;
-  EXPECT_EQ(spec.width, 4740);
-  EXPECT_EQ(spec.height, 1605);
-  EXPECT_TRUE(spec.persistentSurface);
-  EXPECT_EQ(spec.backColour, 0);
-  EXPECT_EQ(spec.timerMilliseconds, 60000);
-  ASSERT_EQ(spec.menu.size(), 6u);
+  const platform::FormDesign& design = window->design;
+  EXPECT_EQ(design.width, 4740);
+  EXPECT_EQ(design.height, 1605);
+  EXPECT_TRUE(design.persistentSurface);
+  EXPECT_EQ(design.backColour, 0);
+  EXPECT_EQ(design.timerMilliseconds, 60000);
+  ASSERT_EQ(design.menu.size(), 6u);
   const char* captions[] = {"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"};
-  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(spec.menu[i].caption, captions[i]);
-  EXPECT_TRUE(spec.menu[0].checked);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(design.menu[i].caption, captions[i]);
+  EXPECT_TRUE(design.menu[0].checked);
   // Start-up: hidden at the design size until placed by "POSX" (top) and "POSY" (left), then shown.
   EXPECT_TRUE(Called("Move 0,0 2250x710"));
   EXPECT_TRUE(window->visible);
@@ -67,7 +67,8 @@ TEST_F(ShellTest, StartUpPlacesAddsTheIconRefreshesThenStacks) {
   };
   EXPECT_LT(at("Move 6000,3000 2250x710"), at("Show"));
   EXPECT_LT(at("Show"), at("Shell_NotifyIconA 0 Norvalume"));
-  EXPECT_LT(at("Shell_NotifyIconA 0 Norvalume"), at("Shell_NotifyIconA 1 Norvalume[FinTime:Can't calculation][Now:0.%]"));
+  EXPECT_LT(at("Shell_NotifyIconA 0 Norvalume"),
+            at("Shell_NotifyIconA 1 Norvalume[FinTime:Can't calculation][Now:0.%]"));
   const std::string topmost = "SetWindowPos " + Hwnd() + " -1 0 0 0 0 67";
   EXPECT_LT(at("Shell_NotifyIconA 1 Norvalume[FinTime:Can't calculation][Now:0.%]"), at(topmost));
   EXPECT_LT(at(topmost), at("Refresh"));
@@ -109,7 +110,8 @@ TEST_F(ShellTest, TrayRecord) {
   // Unloading removes the icon with the record as last filled, a modify's.
   form1->MenuClick(mnExit);
   EXPECT_EQ(platform.notifyCalls.back().first, platform::kNimDelete);
-  EXPECT_EQ(std::string(platform.notifyCalls.back().second.szTip), "Norvalume[FinTime:Can't calculation][Now:0.%]");
+  EXPECT_EQ(std::string(platform.notifyCalls.back().second.szTip),
+            "Norvalume[FinTime:Can't calculation][Now:0.%]");
 }
 
 TEST_F(ShellTest, DrawBGBothModes) {
@@ -156,8 +158,12 @@ TEST_F(ShellTest, IconNotifications) {
       {15, 516, true, {front, "DoEvents", "PopupMenu"}},
       {15, 516, false, {"DoEvents", "PopupMenu"}},
       {12, 513, true, {front, "DoEvents"}},  // 120 dpi
-      {15, 512, true, {}}, {15, 514, true, {}}, {15, 515, true, {}},
-      {15, 517, true, {}}, {15, 518, true, {}}, {15, 519, true, {}},
+      {15, 512, true, {}},
+      {15, 514, true, {}},
+      {15, 515, true, {}},
+      {15, 517, true, {}},
+      {15, 518, true, {}},
+      {15, 519, true, {}},
       {15, 149, true, {}},  // a pointer move over the window itself
   };
   for (const auto& c : cases) {
@@ -221,7 +227,8 @@ TEST_F(ShellTest, AboutBox) {
   } closers[] = {
       {[](FakeForm& box) { box.events.KeyDown(112, 0); }, "F1"},
       {[](FakeForm& box) { box.events.KeyDown(16, 1); }, "a lone shift"},
-      {[](FakeForm& box) { box.events.MouseDown(0, 4, 0, 30, 30); }, "a middle press on the margin"},
+      {[](FakeForm& box) { box.events.MouseDown(0, 4, 0, 30, 30); },
+       "a middle press on the margin"},
       {[](FakeForm& box) { box.events.Click(kAboutLabel2); }, "a click on a label"},
       {[](FakeForm& box) { box.events.Click(kFrame1); }, "a click on the frame"},
   };
@@ -231,7 +238,7 @@ TEST_F(ShellTest, AboutBox) {
     std::string version;
     float width = 0;
     platform.duringModal = [&](FakeForm& box) {
-      width = box.spec.width;
+      width = box.design.width;
       statusHidden = !window->visible;
       version = box.captions[kAboutLabel3];
       box.events.MouseDown(kAboutLabel1, 1, 0, 0, 0);  // a press alone on a label does not close it
@@ -261,8 +268,8 @@ TEST_F(ShellTest, ExitRemovesTheIconSavesThenEnds) {
   EXPECT_EQ(platform.calls[0].substr(0, 19), "Shell_NotifyIconA 2");
   EXPECT_EQ(platform.calls[1], "End");
   EXPECT_EQ(norvalume::testing::TempDir::Contents(dir.Path("Norvalume.ini")),
-            "[SYSTEM]\r\nBGFILE=\r\nPOSX=300\r\nPOSY=750\r\nPAUSEMIN=10\r\nFILE=" + dir.Path("state.txt") +
-                "\r\n");
+            "[SYSTEM]\r\nBGFILE=\r\nPOSX=300\r\nPOSY=750\r\nPAUSEMIN=10\r\nFILE=" +
+                dir.Path("state.txt") + "\r\n");
   EXPECT_TRUE(platform.ended);
 }
 

@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSystemTrayIcon>
 #include <QMenu>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 
@@ -84,7 +84,8 @@ TEST_F(QtEdition, StatusWindowGeometryFlagsAndTexts) {
   EXPECT_TRUE(label->alignment() & Qt::AlignRight);
   EXPECT_EQ(Qt(*form).ControlWidget(kProgressBar1)->geometry(), QRect(40, 32, 105, 11));
   // The icon's tip carries the refresh's text.
-  QSystemTrayIcon* icon = platform->Tray().Find(static_cast<std::uint32_t>(form->Window().WindowHandle()), 1);
+  QSystemTrayIcon* icon =
+      platform->Tray().Find(static_cast<std::uint32_t>(form->Window().WindowHandle()), 1);
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->toolTip().startsWith("Norvalume[FinTime:"));
   EXPECT_TRUE(icon->toolTip().endsWith("][Now:12.346%]"));
@@ -101,7 +102,8 @@ TEST_F(QtEdition, StatusWindowGeometryFlagsAndTexts) {
 double Lit(QWidget& bar) {
   const QImage image = bar.grab().toImage();
   double lit = 0;
-  for (int x = 2; x < image.width() - 2; ++x) lit += qBlue(image.pixel(x, image.height() / 2)) / 255.0;
+  for (int x = 2; x < image.width() - 2; ++x)
+    lit += qBlue(image.pixel(x, image.height() / 2)) / 255.0;
   return lit;
 }
 
@@ -127,12 +129,15 @@ TEST_F(QtEdition, BothDrawingModesGiveTheSamePicture) {
   for (int mode = 0; mode < 2; ++mode) {
     auto form = Start(mode == 1 ? "BITBLT=1\r\n" : "");
     pictures[mode] = Qt(*form).Surface().copy(0, 0, 150, 47).convertToFormat(QImage::Format_RGB32);
-    }
+  }
   int differing = 0;
   for (int y = 0; y < 47; ++y) {
     for (int x = 0; x < 150; ++x) {
       const QRgb a = pictures[0].pixel(x, y), b = pictures[1].pixel(x, y);
-      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24) ++differing;
+      if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+              std::abs(qBlue(a) - qBlue(b)) >
+          24)
+        ++differing;
     }
   }
   EXPECT_LT(differing, 150 * 47 / 100);  // edges may round differently, nothing more
@@ -152,7 +157,8 @@ TEST_F(QtEdition, MenuCaptionsAndCheckMark) {
     }
   });
   form->MouseDown(0, 2, 0, 10, 10);
-  EXPECT_EQ(captions, QStringList({"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
+  EXPECT_EQ(captions,
+            QStringList({"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
   EXPECT_TRUE(checked);
   // An access key chooses its item: N minimises.
   QTimer::singleShot(50, [] {
@@ -178,11 +184,13 @@ TEST_F(QtEdition, TrayNotifications) {
     });
   };
   form->MenuClick(shell::mnMiniSize);
-  platform->Tray().Activate(hwnd, 1, QSystemTrayIcon::Trigger);  // left: a hidden window stays hidden
+  platform->Tray().Activate(hwnd, 1,
+                            QSystemTrayIcon::Trigger);  // left: a hidden window stays hidden
   QApplication::processEvents();
   EXPECT_FALSE(Qt(*form).Widget()->isVisible());
   countPopup();
-  platform->Tray().Activate(hwnd, 1, QSystemTrayIcon::Context);  // right: the menu, window still hidden
+  platform->Tray().Activate(hwnd, 1,
+                            QSystemTrayIcon::Context);  // right: the menu, window still hidden
   QApplication::processEvents();
   EXPECT_EQ(popups, 1);
   EXPECT_FALSE(Qt(*form).Widget()->isVisible());
@@ -247,7 +255,8 @@ TEST_F(QtEdition, SkinFilesThatAreNoPictures) {
   const std::string big = dir.Write("huge.bmp", huge);
   const std::string cut = dir.Write("cut.bmp", std::string(resources::kDefaultSkin).substr(0, 600));
   auto form = Start("");
-  for (const std::string& path : {text, big, cut}) EXPECT_FALSE(form->Window().LoadPicture(shell::kPicture1, path)) << path;
+  for (const std::string& path : {text, big, cut})
+    EXPECT_FALSE(form->Window().LoadPicture(shell::kPicture1, path)) << path;
   EXPECT_EQ(form->Window().ControlWidth(shell::kPicture1), 1890);  // the default skin stays: 126 px
   EXPECT_EQ(form->Window().ControlHeight(shell::kPicture1), 585);
 }
@@ -261,7 +270,8 @@ TEST_F(QtEdition, ExitRemovesTheIconAndEnds) {
   EXPECT_EQ(platform->Tray().Find(hwnd, 1), nullptr);
   EXPECT_TRUE(platform->Ended());
   EXPECT_FALSE(Qt(*form).Widget()->isVisible());
-  EXPECT_NE(testing::TempDir::Contents(dir.Path("Norvalume.ini")).find("PAUSEMIN=10"), std::string::npos);
+  EXPECT_NE(testing::TempDir::Contents(dir.Path("Norvalume.ini")).find("PAUSEMIN=10"),
+            std::string::npos);
 }
 
 }  // namespace

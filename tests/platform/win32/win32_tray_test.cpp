@@ -1,7 +1,7 @@
 // When Explorer restarts it forgets every icon and broadcasts "TaskbarCreated": the icon must come
 // back. Needs a desktop with a tray; the Windows end-to-end test runs it on one.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -38,10 +38,10 @@ BOOL Exists(HWND window) {
 TEST(Win32Tray, IconComesBackWhenTheTaskbarIsCreatedAgain) {
   Win32Platform platform;
   NoEvents events;
-  FormSpec spec;
-  spec.width = 2250;
-  spec.height = 710;
-  const auto form = platform.CreateForm(spec, events);
+  FormDesign design;
+  design.width = 2250;
+  design.height = 710;
+  const auto form = platform.CreateForm(design, events);
   shell::TrayIcon tray(platform);
   tray.SetTrayIcon("", form->WindowHandle(), form->IconHandle());
   const HWND hwnd = reinterpret_cast<HWND>(form->WindowHandle());
