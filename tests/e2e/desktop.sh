@@ -27,6 +27,21 @@ desktop_stop() {
   wait "$OPENBOX_PID" "$XVFB_PID" 2>/dev/null
 }
 
+# check DESCRIPTION COMMAND...: one checked behaviour, counted in $passed and $failed.
+passed=0
+failed=0
+check() {
+  local what=$1
+  shift
+  if "$@" >/dev/null 2>&1; then
+    passed=$((passed + 1))
+    echo "ok   $what"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $what"
+  fi
+}
+
 # wait_for CONDITION...: polls a command for up to five seconds.
 wait_for() {
   for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done

@@ -7,12 +7,6 @@ keep_screenshot=${2:-}
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
-passed=0
-failed=0
-check() {  # description, command...
-  local what=$1; shift
-  if "$@" >/dev/null 2>&1; then passed=$((passed + 1)); echo "ok   $what"; else failed=$((failed + 1)); echo "FAIL $what"; fi
-}
 cleanup() {
   pkill -P $$ -x norvalume 2>/dev/null
   desktop_stop

@@ -10,12 +10,6 @@ E2E_DIR=$(mktemp -d)
 source "$(dirname "$0")/desktop.sh"
 export WINEDEBUG=-all TZ=UTC
 export WINEPREFIX=${WINEPREFIX:-$E2E_DIR/prefix}
-passed=0
-failed=0
-check() {
-  local what=$1; shift
-  if "$@" >/dev/null 2>&1; then passed=$((passed + 1)); echo "ok   $what"; else failed=$((failed + 1)); echo "FAIL $what"; fi
-}
 cleanup() {
   wineserver -k 2>/dev/null
   desktop_stop
