@@ -1,7 +1,10 @@
+// <windows.h> comes before every other Windows header.
+#include <windows.h>
+
+#include <shellapi.h>
+
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 

@@ -1,7 +1,10 @@
 // When Explorer restarts it forgets every icon and broadcasts "TaskbarCreated": the icon must come
 // back. Needs a desktop with a tray; the Windows end-to-end test runs it on one.
-#include <shellapi.h>
+
+// <windows.h> comes before every other Windows header.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
