@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh build gui windows test
-export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all TZ=UTC
+# No Mono or Gecko installer: a fresh prefix would offer them and wait.
+export WINEPREFIX=$PWD/build/wineprefix WINEDEBUG=-all TZ=UTC WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || true

@@ -70,8 +70,12 @@ tray_icon_of() {  # class
     END { if (pos == "") exit 1; split(pos, p, "+"); split(size, s, "[x+]"); print p[2] + int(s[1] / 2), p[3] + int(s[2] / 2) }'
 }
 
+# Debian's ImageMagick, by its own path: another convert may come first on PATH.
+CONVERT=convert
+[ -x /usr/bin/convert ] && CONVERT=/usr/bin/convert
+
 screenshot() { import -window root "$1"; }
 
 # Mean brightness 0 … 1 of a rectangle of a picture, and of its blue channel.
-brightness() { convert "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
-blueness() { convert "$1" -crop "$2" +repage -format '%[fx:mean.b]' info:; }
+brightness() { "$CONVERT" "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
+blueness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.b]' info:; }

@@ -39,7 +39,7 @@ check "its icon docks in the tray" wait_for tray_icon_of norvalume
 sleep 0.5
 shot=$E2E_DIR/shot.png
 screenshot "$shot"
-[ -n "$keep_screenshot" ] && convert "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
+[ -n "$keep_screenshot" ] && "$CONVERT" "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
 # Skin: the dark blue banner on the left; label: light digits at 104…145, 16…33; bar: lit at 63 %.
 check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { exit !(b > 0.12) }'
 check "the percentage label shows" awk -v b="$(brightness "$shot" 40x16+505+216)" 'BEGIN { exit !(b > 0.15) }'

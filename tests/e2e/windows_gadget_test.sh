@@ -8,7 +8,8 @@ tray_test=${3:-}
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
-export WINEDEBUG=-all TZ=UTC
+# No Mono or Gecko installer: a fresh prefix would offer them and wait.
+export WINEDEBUG=-all TZ=UTC WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$E2E_DIR/prefix}
 cleanup() {
   wineserver -k 2>/dev/null
@@ -42,7 +43,7 @@ check "its icon docks in the tray" wait_for tray_icon_of explorer.exe
 sleep 1
 shot=$E2E_DIR/shot.png
 screenshot "$shot"
-[ -n "$keep_screenshot" ] && convert "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
+[ -n "$keep_screenshot" ] && "$CONVERT" "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
 check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { exit !(b > 0.12) }'
 check "the percentage label shows" awk -v b="$(brightness "$shot" 40x16+505+216)" 'BEGIN { exit !(b > 0.15) }'
 check "the bar is filled to its value" awk -v lit="$(blueness "$shot" 50x6+444+235)" 'BEGIN { exit !(lit > 0.5) }'
