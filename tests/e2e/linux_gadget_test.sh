@@ -84,6 +84,16 @@ check "at its old place" test "$x $y" = "500 260"
 check "no longer topmost after the switch" bash -c "! xprop -id $win _NET_WM_STATE | grep -q ABOVE"
 check "and still skipped by the taskbar" bash -c "xprop -id $win _NET_WM_STATE | grep -q SKIP_TASKBAR"
 
+# The version item: the about box replaces the window until a key closes it.
+xdotool mousemove 520 280 click 3
+sleep 0.6
+xdotool key a
+check "the version item opens the about box" wait_for window_of norvalume 297
+check "while the status window is hidden" test -z "$(window_of norvalume 150)"
+xdotool key F5
+check "any key closes it" wait_for bash -c "! xdotool search --onlyvisible --class norvalume | while read w; do xwininfo -id \$w | grep -q 'Width: 297\$' && echo x; done | grep -q x"
+check "and the status window is back" wait_for window_of norvalume 150
+
 # Exit from the window's menu: the icon goes, the settings are written, the program ends.
 xdotool mousemove 520 280 click 3
 sleep 0.6
