@@ -66,7 +66,6 @@ class Monitor {
   void UpdateStatus();
 
   const StatusRecord& Record() const { return record_; }
-  bool Running() const { return started_ && !ended_; }
 
  private:
   StatusWindow& window_;

@@ -15,12 +15,6 @@
 
 namespace norvalume {
 
-double ProgressValue(const Progress& progress) {
-  if (const double* d = std::get_if<double>(&progress)) return *d;
-  if (const std::int16_t* i = std::get_if<std::int16_t>(&progress)) return *i;
-  return 0.0;
-}
-
 std::vector<std::string> SplitString(std::string_view text, char delimiter) {
   std::vector<std::string> pieces;
   std::size_t start = 0;

@@ -20,9 +20,7 @@ class Form1 final : public StatusWindow, public platform::FormEvents {
   // Raises the Load event: the start-up sequence.
   void Load() { monitor_.Load(); }
 
-  const Monitor& MonitorState() const { return monitor_; }
   platform::Form& Window() { return *form_; }
-  const TrayIcon& Tray() const { return tray_; }
 
   // platform::FormEvents
   void Unload() override { monitor_.Unload(); }

@@ -16,7 +16,6 @@ class TrayIcon {
   // Removes the icon, with the record as it was last filled.
   void Remove();
 
-  const platform::NotifyIconDataA& TrayIconData() const { return data_; }
 
  private:
   platform::Platform& platform_;

@@ -69,7 +69,6 @@ class QtForm final : public Form {
 
   QWidget* Widget();
   const QImage& Surface() const { return surface_; }
-  QMenu* Menu() { return menu_.get(); }
   QWidget* ControlWidget(int id) const { return Control(id); }
   FormEvents& Events() { return events_; }
   QtPlatform& Platform() { return platform_; }
