@@ -6,16 +6,16 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
-#include "shell/form1.h"
+#include "shell/gadget.h"
 
 int main(int argc, char** argv) {
   try {
     const auto platform = norvalume::platform::MakePlatform(argc, argv);
     const auto files = norvalume::platform::MakeSystemFileSystem();
-    norvalume::shell::Form1 form1(*platform, *files,
-                                  std::string(norvalume::resources::kDefaultSkin),
-                                  std::string(norvalume::resources::kProgramIcon));
-    form1.Load();
+    norvalume::shell::Gadget gadget(*platform, *files,
+                                    std::string(norvalume::resources::kDefaultSkin),
+                                    std::string(norvalume::resources::kProgramIcon));
+    gadget.Start();
     return platform->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "norvalume: %s\n", e.what());

@@ -1,6 +1,5 @@
 #include "app/status_command.h"
 
-#include "core/monitor.h"
 #include "core/number_text.h"
 #include "core/state_file.h"
 #include "core/status_texts.h"
@@ -40,19 +39,20 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
     return 2;
   }
 
-  StatusRecord record;
+  std::string statePath;
   if (!operands.empty()) {
-    record.m_stStateFileName = operands.front();
+    statePath = operands.front();
   } else {
-    record.m_stCurrentIniFile = files.ProgramFile(kIniFileName);
-    if (!files.IsOrdinaryFile(record.m_stCurrentIniFile)) {
-      err << MissingIniMessage("\n") << "\n";
+    const std::string settings = SettingsFilePath(files);
+    if (!files.IsOrdinaryFile(settings)) {
+      err << MissingSettingsMessage("\n") << "\n";
       return 1;
     }
-    GetFileName(record, files);
+    statePath = LoadStatePath(settings, files);
   }
-  ReadStateFile(record, files);
-  const StatusTexts texts = ComposeStatusTexts(record.m_nmProgress, RestTime(record, files));
+  const WorkUnit unit = ReadStateFile(statePath, files, {});
+  const StatusTexts texts =
+      ComposeStatusTexts(unit.progress, FinishTimeText(unit, statePath, files));
   out << texts.label << "\n"
       << ShortestText(texts.bar) << "\n"
       << texts.tip << "\n"

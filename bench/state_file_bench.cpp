@@ -23,11 +23,11 @@ std::string StateFile(long bytes) {
 
 void BM_ReadStateFile(benchmark::State& state) {
   const auto files = norvalume::platform::MakeSystemFileSystem();
-  norvalume::StatusRecord record;
-  record.m_stStateFileName = StateFile(state.range(0));
+  const std::string path = StateFile(state.range(0));
+  norvalume::WorkUnit unit;
   for (auto _ : state) {
-    norvalume::ReadStateFile(record, *files);
-    benchmark::DoNotOptimize(record.m_nmCPUTime);
+    unit = norvalume::ReadStateFile(path, *files, unit);
+    benchmark::DoNotOptimize(unit.cpuSeconds);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }

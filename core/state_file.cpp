@@ -239,30 +239,28 @@ class StateScanner {
 
 }  // namespace
 
-void ReadStateFile(StatusRecord& record, platform::FileSystem& files) {
-  if (!files.IsOrdinaryFile(record.m_stStateFileName)) {
-    record.m_nmProgress = std::int16_t{0};
-    record.m_nmCPUTime = 0.0;
-    return;
-  }
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(record.m_stStateFileName);
-  if (!in) return;
+WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit) {
+  if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
+  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  if (!in) return unit;
   Found found;
-  if (!StateScanner(found).Run(*in)) return;
-  if (found.progressLine) record.m_nmProgress = LineValue(*found.progressLine);
-  if (found.cpuTimeLine) record.m_nmCPUTime = LineValue(*found.cpuTimeLine);
+  if (!StateScanner(found).Run(*in)) return unit;
+  if (found.progressLine) unit.progress = LineValue(*found.progressLine);
+  if (found.cpuTimeLine) unit.cpuSeconds = LineValue(*found.cpuTimeLine);
+  return unit;
 }
 
-std::string RestTime(const StatusRecord& record, platform::FileSystem& files) {
-  const double progress = ProgressValue(record.m_nmProgress);
-  const double cpu = record.m_nmCPUTime;
+std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
+                           platform::FileSystem& files) {
+  const double progress = ProgressValue(unit.progress);
+  const double cpu = unit.cpuSeconds;
   if (progress == 0.0 || cpu == 0.0) return std::string(kCantCalculation);
   const double remaining = RoundHalfEven(cpu / progress - cpu);
   if (!std::isfinite(remaining) || remaining < std::numeric_limits<std::int32_t>::min() ||
       remaining > std::numeric_limits<std::int32_t>::max()) {
     return std::string(kCantCalculation);
   }
-  const std::optional<LocalDateTime> base = files.ModificationTime(record.m_stStateFileName);
+  const std::optional<LocalDateTime> base = files.ModificationTime(statePath);
   if (!base) return std::string(kCantCalculation);
   const std::optional<std::string> text =
       FormatFinishTime(AddSeconds(*base, static_cast<std::int64_t>(remaining)));

@@ -2,13 +2,13 @@
 // The four outputs of a refresh, composed from the progress and the finish-time text.
 #include <string>
 
-#include "core/status_record.h"
+#include "core/work_unit.h"
 
 namespace norvalume {
 
 struct StatusTexts {
-  std::string label;  // "##0.000%", for Label1
-  float bar = 0.0f;   // progress × 100, for ProgressBar1
+  std::string label;  // "##0.000%", the window's label
+  float bar = 0.0f;   // progress × 100, the bar's value
   std::string tip;    // "[FinTime:…][Now:##0.###%]", before the program's name is put in front
   std::string finishLine;  // "Fin: …", printed on the window
 };

@@ -1,7 +1,5 @@
 #include "settings/settings.h"
 
-#include <optional>
-
 #include "core/number_text.h"
 #include "platform/profile.h"
 #include "platform/text_codec.h"
@@ -10,15 +8,15 @@
 namespace norvalume {
 namespace {
 
-const std::string kSystem(kSection);
+const std::string kSystem(kSettingsSection);
 
-std::string Read(const StatusRecord& record, const char* key) {
-  return GetIniString(record.m_stCurrentIniFile, kSystem, key);
+std::string Read(const std::string& path, const char* key) {
+  return ReadSetting(path, kSystem, key);
 }
 
 // A 16-bit setting; text that is no number in range counts as empty.
-std::optional<std::int16_t> Read16(const StatusRecord& record, const char* key) {
-  const std::string text = Read(record, key);
+std::optional<std::int16_t> Read16(const std::string& path, const char* key) {
+  const std::string text = Read(path, key);
   if (text.empty()) return std::nullopt;
   return ToInteger16(text);
 }
@@ -29,22 +27,22 @@ std::int32_t RoundToInt32(double value) {
 
 }  // namespace
 
-std::string GetIniString(const std::string& file, const std::string& section,
-                         const std::string& key) {
+std::string ReadSetting(const std::string& file, const std::string& section,
+                        const std::string& key) {
   using platform::Utf8ToNarrow;
   return platform::NarrowToUtf8(
       platform::ProfileRead(Utf8ToNarrow(section), Utf8ToNarrow(key), Utf8ToNarrow(file)));
 }
 
-bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value) {
+bool WriteSetting(const std::string& file, const std::string& section, const std::string& key,
+                  const std::string& value) {
   using platform::Utf8ToNarrow;
   return platform::ProfileWrite(Utf8ToNarrow(section), Utf8ToNarrow(key), Utf8ToNarrow(value),
                                 Utf8ToNarrow(file));
 }
 
-bool WriteIniStrings(const std::string& file, const std::string& section,
-                     const std::vector<std::pair<std::string, std::string>>& entries) {
+bool WriteSettings(const std::string& file, const std::string& section,
+                   const std::vector<std::pair<std::string, std::string>>& entries) {
   using platform::Utf8ToNarrow;
   platform::ProfileEntries narrow;
   for (const auto& [key, value] : entries)
@@ -52,54 +50,63 @@ bool WriteIniStrings(const std::string& file, const std::string& section,
   return platform::ProfileWriteAll(Utf8ToNarrow(section), narrow, Utf8ToNarrow(file));
 }
 
-void GetFileName(StatusRecord& record, platform::FileSystem& files) {
-  std::string path = Read(record, "FILE");
+std::string SettingsFilePath(platform::FileSystem& files) {
+  return files.ProgramFile(kSettingsFileName);
+}
+
+std::string MissingSettingsMessage(std::string_view lineBreak) {
+  return "うぐぅ…探してるのに iniファイルが見つからないの…" + std::string(lineBreak) +
+         "どこかに落ちてない？";
+}
+
+std::string InvalidSkinMessage(const std::string& path) {
+  return path + std::string(kLineBreak) + "無効なファイル名です";
+}
+
+std::string LoadStatePath(const std::string& path, platform::FileSystem& files) {
+  std::string state = Read(path, "FILE");
   // A relative path stays relative: it is resolved against the current directory when read.
-  record.m_stStateFileName =
-      path.empty() ? files.ProgramFile(kDefaultStateFileName) : std::move(path);
+  return state.empty() ? files.ProgramFile(kDefaultStateFileName) : state;
 }
 
-void GetBitBltSw(StatusRecord& record) {
-  const std::optional<std::int16_t> value = Read16(record, "BITBLT");
-  record.m_blBitBlt = (value && *value != 0) ? kTrue : kFalse;
+bool LoadDrawingMode(const std::string& path) {
+  const std::optional<std::int16_t> value = Read16(path, "BITBLT");
+  return value && *value != 0;
 }
 
-void GetForeColor(const StatusRecord& record, SettingsHost& window) {
-  const std::string text = Read(record, "FORECOLOR");
-  if (text.empty()) return;
-  const std::optional<std::int32_t> colour = ToInteger32(text);
-  if (!colour || !window.SetForeColor(*colour)) window.SetForeColor(kWhite);
+std::optional<std::int32_t> LoadTextColour(const std::string& path) {
+  const std::string text = Read(path, "FORECOLOR");
+  if (text.empty()) return std::nullopt;
+  return ToInteger32(text).value_or(kWhite);
 }
 
-void GetBGFileName(const StatusRecord& record, SettingsHost& window, platform::FileSystem& files) {
-  const std::string path = Read(record, "BGFILE");
-  if (path.empty() || !files.IsOrdinaryFile(path)) return;
-  if (!window.LoadPicture(path)) window.ShowMessage(path + record.DEF_CR + "無効なファイル名です");
+std::string LoadSkinPath(const std::string& path, platform::FileSystem& files) {
+  std::string skin = Read(path, "BGFILE");
+  return !skin.empty() && files.IsOrdinaryFile(skin) ? skin : std::string();
 }
 
-void SetInitPosition(StatusRecord& record, SettingsHost& window) {
-  record.m_nmPosX = Read16(record, "POSX").value_or(-1);
-  record.m_nmPosY = Read16(record, "POSY").value_or(-1);
-  if (record.m_nmPosX < 0 && record.m_nmPosY < 0) {
-    // Centred by the window's design size, which it still has at this point.
-    record.m_nmPosX = RoundToInt32(static_cast<double>(window.ScreenHeight()) / 2 -
-                                   static_cast<double>(window.WindowHeight()) / 2);
-    record.m_nmPosY = RoundToInt32(static_cast<double>(window.ScreenWidth()) / 2 -
-                                   static_cast<double>(window.WindowWidth()) / 2);
+StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen) {
+  StartPosition start{Read16(path, "POSX").value_or(-1), Read16(path, "POSY").value_or(-1)};
+  if (start.top < 0 && start.left < 0) {
+    start.top = RoundToInt32(static_cast<double>(screen.height) / 2 -
+                             static_cast<double>(window.height) / 2);
+    start.left =
+        RoundToInt32(static_cast<double>(screen.width) / 2 - static_cast<double>(window.width) / 2);
   }
+  return start;
 }
 
-void SetPauseMin(StatusRecord& record) {
-  record.m_nmPauseMin = Read16(record, "PAUSEMIN").value_or(10);
+std::int32_t LoadRefreshInterval(const std::string& path) {
+  return Read16(path, "PAUSEMIN").value_or(10);
 }
 
-void SaveConfigration(const StatusRecord& record, SettingsHost& window) {
+bool SaveSettings(const std::string& path, const SavedSettings& values) {
   // One step, so that an interrupted save leaves the old file or the new one, never a mixture.
-  WriteIniStrings(record.m_stCurrentIniFile, kSystem,
-                  {{"POSX", ShortestText(window.WindowTop())},
-                   {"POSY", ShortestText(window.WindowLeft())},
-                   {"PAUSEMIN", std::to_string(record.m_nmPauseMin)},
-                   {"FILE", record.m_stStateFileName}});
+  return WriteSettings(path, kSystem,
+                       {{"POSX", ShortestText(values.top)},
+                        {"POSY", ShortestText(values.left)},
+                        {"PAUSEMIN", std::to_string(values.refreshMinutes)},
+                        {"FILE", values.statePath}});
 }
 
 }  // namespace norvalume

@@ -1,62 +1,78 @@
 #pragma once
-// The settings file "Norvalume.ini": its access routines, the six loaders and the save.
+// The settings file "Norvalume.ini" beside the program: the access routines, the loaders that read
+// one setting each into a value, and the save of what the user changed while it ran.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "core/status_record.h"
 #include "platform/file_system.h"
 
 namespace norvalume {
 
-inline constexpr std::string_view kIniFileName = "Norvalume.ini";
+inline constexpr std::string_view kSettingsFileName = "Norvalume.ini";
 inline constexpr std::string_view kDefaultStateFileName = "state.txt";
-inline constexpr std::string_view kSection = "SYSTEM";
-inline constexpr std::int32_t kWhite = 16777215;
+inline constexpr std::string_view kSettingsSection = "SYSTEM";
+inline constexpr std::string_view kLineBreak = "\r\n";  // joins the lines of a message
+inline constexpr std::int32_t kWhite = 16777215;        // 0x00BBGGRR
 
 // The value of key in section of file (UTF-8 texts), without blanks around it; "" when missing.
-std::string GetIniString(const std::string& file, const std::string& section,
-                         const std::string& key);
+std::string ReadSetting(const std::string& file, const std::string& section,
+                        const std::string& key);
 // Sets key in section of file; true when the file now holds the value.
-bool WriteIniString(const std::string& file, const std::string& section, const std::string& key,
-                    const std::string& value);
-// Sets several keys of section in order, as WriteIniString one after another would; on Linux the
+bool WriteSetting(const std::string& file, const std::string& section, const std::string& key,
+                  const std::string& value);
+// Sets several keys of section in order, as WriteSetting one after another would; on Linux the
 // file then holds all of them or none.
-bool WriteIniStrings(const std::string& file, const std::string& section,
-                     const std::vector<std::pair<std::string, std::string>>& entries);
+bool WriteSettings(const std::string& file, const std::string& section,
+                   const std::vector<std::pair<std::string, std::string>>& entries);
 
-// What the loaders and the save use of the status window.
-class SettingsHost {
- public:
-  virtual ~SettingsHost() = default;
-  // The window's outer height, width, top and left edges, in twips.
-  virtual float WindowHeight() = 0;
-  virtual float WindowWidth() = 0;
-  virtual float WindowTop() = 0;
-  virtual float WindowLeft() = 0;
-  // The screen's height and width, in twips.
-  virtual float ScreenHeight() = 0;
-  virtual float ScreenWidth() = 0;
-  // Text colour (0x00BBGGRR) of the window and of Label1; false when colour is not acceptable.
-  virtual bool SetForeColor(std::int32_t colour) = 0;
-  // Replaces the picture of Picture1 by the image in the file; false when it cannot be loaded.
-  virtual bool LoadPicture(const std::string& path) = 0;
-  // A modal message box titled "Norvalume" with one OK button; returns when it is closed.
-  virtual void ShowMessage(const std::string& text) = 0;
+// Where the settings file stands: beside the running program.
+std::string SettingsFilePath(platform::FileSystem& files);
+// What the user is told when there is no settings file, its two lines joined by lineBreak.
+std::string MissingSettingsMessage(std::string_view lineBreak);
+// What the user is told when the skin picture at path cannot be loaded.
+std::string InvalidSkinMessage(const std::string& path);
+
+struct TwipSize {
+  float width = 0, height = 0;
 };
 
-// Loaders, run once at start-up in this order: the state-file path, the drawing mode, the text
-// colour, the skin image; after the skin is painted, the start position and the refresh interval.
-void GetFileName(StatusRecord& record, platform::FileSystem& files);
-void GetBitBltSw(StatusRecord& record);
-void GetForeColor(const StatusRecord& record, SettingsHost& window);
-void GetBGFileName(const StatusRecord& record, SettingsHost& window, platform::FileSystem& files);
-void SetInitPosition(StatusRecord& record, SettingsHost& window);
-void SetPauseMin(StatusRecord& record);
+// Where the window goes at start-up, in twips. "POSX" holds the top edge, "POSY" the left edge.
+struct StartPosition {
+  std::int32_t top = 0;
+  std::int32_t left = 0;
+};
 
-// Writes the window's live position, the refresh interval and the state-file path back.
-void SaveConfigration(const StatusRecord& record, SettingsHost& window);
+// The loaders, each reading its key of the settings file at path. At start-up they run in this
+// order: state path, drawing mode, text colour, skin; then, after the skin is painted, the start
+// position and the refresh interval.
+
+// "FILE", else state.txt beside the program; a relative path stays relative.
+std::string LoadStatePath(const std::string& path, platform::FileSystem& files);
+// "BITBLT": true when the skin is copied with blits instead of painted.
+bool LoadDrawingMode(const std::string& path);
+// "FORECOLOR": nullopt when unset (the colours stay as designed); white when it is no number.
+std::optional<std::int32_t> LoadTextColour(const std::string& path);
+// "BGFILE" when it names an ordinary file; "" otherwise (the default skin stays).
+std::string LoadSkinPath(const std::string& path, platform::FileSystem& files);
+// "POSX" and "POSY"; when both are missing or negative, centred on screen by the window's size.
+StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen);
+// "PAUSEMIN": minutes between refreshes, 10 when unset.
+std::int32_t LoadRefreshInterval(const std::string& path);
+
+// What the exit writes back: the window's place as it then is (twips), the interval, the path.
+struct SavedSettings {
+  float top = 0;
+  float left = 0;
+  std::int32_t refreshMinutes = 10;
+  std::string statePath;
+};
+
+// Writes "POSX", "POSY", "PAUSEMIN" and "FILE" in that order, leaving every other line as it was;
+// true when the file holds them.
+bool SaveSettings(const std::string& path, const SavedSettings& values);
 
 }  // namespace norvalume

@@ -10,26 +10,26 @@ std::string VersionText(const platform::Version& version) {
 }
 
 void AboutBox::ShowModal() {
-  form_ = platform_.CreateForm(Form2Design(), *this);
-  form_->SetCaption(kAboutLabel3, VersionText(platform_.ProgramVersion()));
-  form_->ShowModal();
-  form_.reset();
+  window_ = platform_.MakeWindow(AboutBoxDesign(), *this);
+  window_->SetCaption(kAboutVersionLabel, VersionText(platform_.ProgramVersion()));
+  window_->ShowModal();
+  window_.reset();
 }
 
-void AboutBox::MouseDown(int control, std::int16_t, std::int16_t, float, float) {
-  if (control == 0) Close();  // the margin around the frame; the frame and labels close on Click
+void AboutBox::OnMousePress(int control, platform::MouseButton) {
+  if (control == 0) Close();  // the margin around the frame; the frame and labels close on a click
 }
 
-void AboutBox::Click(int) {
+void AboutBox::OnClick(int) {
   Close();
 }
 
-void AboutBox::KeyDown(std::int16_t, std::int16_t) {
+void AboutBox::OnKeyPress() {
   Close();
 }
 
 void AboutBox::Close() {
-  if (form_) form_->Unload();
+  if (window_) window_->Close();
 }
 
 }  // namespace norvalume::shell

@@ -1,5 +1,6 @@
 #pragma once
-// Form2, the about box: what the program is, its name, its version and a credit line.
+// The about box: what the program is, its name, its version and a credit line. Any key or click
+// closes it.
 #include <memory>
 #include <string>
 
@@ -10,26 +11,22 @@ namespace norvalume::shell {
 // "1.20" for 1.2.0: major, ".", minor, then the revision with nothing between.
 std::string VersionText(const platform::Version& version);
 
-class AboutBox final : public platform::FormEvents {
+class AboutBox final : public platform::WindowEvents {
  public:
   explicit AboutBox(platform::Platform& platform) : platform_(platform) {}
 
-  // Loads a fresh box, shows it modally and returns once any key or click has unloaded it.
+  // Opens a fresh box, shows it modally and returns once it has been closed.
   void ShowModal();
 
-  void Unload() override {}
-  void Timer() override {}
-  void MouseDown(int control, std::int16_t button, std::int16_t shift, float x, float y) override;
-  void MouseMove(std::int16_t, std::int16_t, float, float) override {}
-  void Click(int control) override;
-  void KeyDown(std::int16_t keyCode, std::int16_t shift) override;
-  void MenuClick(int) override {}
+  void OnMousePress(int control, platform::MouseButton button) override;
+  void OnClick(int control) override;
+  void OnKeyPress() override;
 
  private:
   void Close();
 
   platform::Platform& platform_;
-  std::unique_ptr<platform::Form> form_;
+  std::unique_ptr<platform::Window> window_;
 };
 
 }  // namespace norvalume::shell

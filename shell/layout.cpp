@@ -4,7 +4,7 @@ namespace norvalume::shell {
 
 using platform::ControlDesign;
 using platform::ControlKind;
-using platform::FormDesign;
+using platform::WindowDesign;
 
 namespace {
 ControlDesign Control(int id, ControlKind kind, platform::TwipRect rect, std::string caption = {}) {
@@ -17,56 +17,58 @@ ControlDesign Control(int id, ControlKind kind, platform::TwipRect rect, std::st
 }
 }  // namespace
 
-FormDesign Form1Design(const std::string& skin, const std::string& icon) {
-  FormDesign form;
+WindowDesign StatusWindowDesign(const std::string& skin, const std::string& icon) {
+  WindowDesign form;
   form.width = 4740;
   form.height = 1605;
   form.persistentSurface = true;
-  form.tracksMouse = true;
   form.backColour = 0;
   form.foreColour = 16777215;
-  form.timerMilliseconds = kTimerMilliseconds;
+  form.timerMilliseconds = kMinuteMilliseconds;
   form.icon = icon;
 
-  ControlDesign label = Control(kLabel1, ControlKind::kLabel, {1560, 240, 615, 255});
+  ControlDesign label = Control(kPercentLabel, ControlKind::kLabel, {1560, 240, 615, 255});
   label.caption = "100%";
   label.alignRight = true;
   label.transparent = true;
-  ControlDesign bar = Control(kProgressBar1, ControlKind::kProgressBar, {600, 480, 1575, 165});
-  ControlDesign picture = Control(kPicture1, ControlKind::kPictureBox, {2640, 960, 1890, 585});
+  ControlDesign bar = Control(kProgressBar, ControlKind::kProgressBar, {600, 480, 1575, 165});
+  ControlDesign picture = Control(kSkinBox, ControlKind::kPictureBox, {2640, 960, 1890, 585});
   picture.picture = skin;
   form.controls = {label, bar, picture};
 
+  const auto item = [](MenuCommand command, const char* caption, bool checked = false) {
+    return platform::MenuItem{static_cast<int>(command), caption, checked};
+  };
   form.menu = {
-      {mnAlwaysActive, "常に手前(&T)", true},
-      {mnMiniSize, "最小化(&N)", false},
-      {mnSeparate1, "-", false},
-      {mnVersion, "ﾊﾞｰｼﾞｮﾝ情報'(&A)", false},
-      {mnSeparate2, "-", false},
-      {mnExit, "終了(&X)", false},
+      item(MenuCommand::kAlwaysOnTop, "常に手前(&T)", true),
+      item(MenuCommand::kMinimise, "最小化(&N)"),
+      item(MenuCommand::kSeparator1, "-"),
+      item(MenuCommand::kVersion, "ﾊﾞｰｼﾞｮﾝ情報'(&A)"),
+      item(MenuCommand::kSeparator2, "-"),
+      item(MenuCommand::kExit, "終了(&X)"),
   };
   return form;
 }
 
-FormDesign Form2Design() {
-  FormDesign form;
+WindowDesign AboutBoxDesign() {
+  WindowDesign form;
   form.width = 4455;
   form.height = 1710;
   form.centred = true;
   platform::Font gothic;
   gothic.face = "ＭＳ Ｐゴシック";
-  gothic.charset = 128;
-  ControlDesign frame = Control(kFrame1, ControlKind::kFrame, {120, 120, 4215, 1455});
-  ControlDesign what = Control(kAboutLabel1, ControlKind::kLabel, {120, 240, 3135, 255});
+  gothic.japanese = true;
+  ControlDesign frame = Control(kAboutFrame, ControlKind::kFrame, {120, 120, 4215, 1455});
+  ControlDesign what = Control(kAboutWhatLabel, ControlKind::kLabel, {120, 240, 3135, 255});
   what.caption = "SETI@home for DOS 状況表示ツール";
-  ControlDesign name = Control(kAboutLabel2, ControlKind::kLabel, {240, 480, 2655, 495});
+  ControlDesign name = Control(kAboutNameLabel, ControlKind::kLabel, {240, 480, 2655, 495});
   name.caption = "Norvalume";
   name.font = gothic;
   name.font.points = 21.75f;
   name.font.bold = true;
   name.font.italic = true;
-  ControlDesign version = Control(kAboutLabel3, ControlKind::kLabel, {3000, 720, 975, 255});
-  ControlDesign credit = Control(kAboutLabel4, ControlKind::kLabel, {1680, 1080, 2295, 255});
+  ControlDesign version = Control(kAboutVersionLabel, ControlKind::kLabel, {3000, 720, 975, 255});
+  ControlDesign credit = Control(kAboutCreditLabel, ControlKind::kLabel, {1680, 1080, 2295, 255});
   credit.caption = "Written by the Norvalume developers";
   credit.font = gothic;
   credit.font.points = 9;

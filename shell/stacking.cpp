@@ -2,30 +2,23 @@
 
 namespace norvalume::shell {
 
-std::int32_t SetWindowZOrder(platform::Platform& platform, platform::Form& window,
-                             std::int16_t mode) {
-  const platform::Handle handle = window.WindowHandle();
-  std::intptr_t insertAfter = 0;
+std::optional<platform::Stacking> StackingForMode(std::int16_t mode) {
   switch (mode) {
     case 0:
-      insertAfter = platform::kHwndNoTopmost;
-      break;
+      return platform::Stacking::kOrdinary;
     case 1:
-      insertAfter = platform::kHwndTopmost;
-      break;
+      return platform::Stacking::kTopmost;
     case 2:
-      insertAfter = platform::kHwndTop;
-      break;
+      return platform::Stacking::kTopOfBand;
     default:
-      return 0;
+      return std::nullopt;
   }
-  return platform.SetWindowPos(
-      handle, insertAfter, 0, 0, 0, 0,
-      platform::kSwpNoSize | platform::kSwpNoMove | platform::kSwpShowWindow);
 }
 
-void SetTopMost(platform::Platform& platform, platform::Form& window, std::int16_t mode) {
-  SetWindowZOrder(platform, window, mode);
+bool ApplyStackingMode(platform::Window& window, std::int16_t mode) {
+  const std::optional<platform::Stacking> stacking = StackingForMode(mode);
+  if (stacking) window.SetStacking(*stacking);
+  return stacking.has_value();
 }
 
 }  // namespace norvalume::shell

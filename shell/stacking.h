@@ -1,16 +1,17 @@
 #pragma once
-// Stacking modes: 0 ordinary, 1 topmost, 2 top of the present band.
+// Stacking modes, as numbers: 0 ordinary, 1 topmost, 2 top of the present band.
 #include <cstdint>
+#include <optional>
 
 #include "platform/platform.h"
 
 namespace norvalume::shell {
 
-// SetWindowPos's result for modes 0 … 2 (position and size kept, the window shown); 0 otherwise.
-std::int32_t SetWindowZOrder(platform::Platform& platform, platform::Form& window,
-                             std::int16_t mode);
+// The band for a mode; nullopt for a number that is no mode.
+std::optional<platform::Stacking> StackingForMode(std::int16_t mode);
 
-// Applies mode to the status window; the result is not used.
-void SetTopMost(platform::Platform& platform, platform::Form& window, std::int16_t mode);
+// Puts window into the mode's band (keeping its place and showing it); false, doing nothing, for a
+// number that is no mode.
+bool ApplyStackingMode(platform::Window& window, std::int16_t mode);
 
 }  // namespace norvalume::shell

@@ -1,38 +1,41 @@
 #include "platform/qt/qt_surface.h"
 
 #include <QBuffer>
-#include <QColor>
 #include <QImageReader>
 #include <QPainter>
+
+#include "platform/forms/form_rules.h"
 
 namespace norvalume::platform::qt {
 namespace {
 
-constexpr int kMaxSide = 8192;  // far beyond any skin; a header claiming more is refused unread
-
 QImage Read(QImageReader& reader) {
   reader.setAutoTransform(false);
   const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return {};
+  if (!size.isValid() || !forms::IsAcceptableSkinSize(size.width(), size.height())) return {};
   QImage image = reader.read();
   if (image.isNull()) return {};
   return image.convertToFormat(QImage::Format_RGB32);
 }
 
+forms::PixelRect ToPixelRect(const QRectF& r) {
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+QRectF ToQRectF(const forms::PixelRect& r) {
+  return {r.x, r.y, r.width, r.height};
+}
+
 }  // namespace
 
 void Blit(QImage& destination, const QRectF& to, const QImage& source, const QRectF& from) {
-  if (to.width() <= 0 || to.height() <= 0 || from.width() <= 0 || from.height() <= 0) return;
+  if (to.isEmpty() || from.isEmpty()) return;
   QPainter painter(&destination);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.fillRect(to, Qt::black);
-  const QRectF clipped = from.intersected(QRectF(QPointF(0, 0), QSizeF(source.size())));
-  if (clipped.isEmpty()) return;
-  const double sx = to.width() / from.width(), sy = to.height() / from.height();
-  const QRectF target(to.left() + (clipped.left() - from.left()) * sx,
-                      to.top() + (clipped.top() - from.top()) * sy, clipped.width() * sx,
-                      clipped.height() * sy);
-  painter.drawImage(target, source, clipped);
+  const auto copy =
+      forms::ClipToPicture(ToPixelRect(to), ToPixelRect(from), source.width(), source.height());
+  if (copy) painter.drawImage(ToQRectF(copy->target), source, ToQRectF(copy->source));
 }
 
 QImage PictureFromBytes(const QByteArray& bytes) {
@@ -49,8 +52,9 @@ QImage PictureFromFile(const QString& path) {
 }
 
 bool ToQColor(int colour, QColor& out) {
-  if (colour < 0 || colour > 0xFFFFFF) return false;
-  out = QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  const std::optional<forms::Rgb> rgb = forms::ToRgb(colour);
+  if (!rgb) return false;
+  out = QColor(rgb->red, rgb->green, rgb->blue);
   return true;
 }
 

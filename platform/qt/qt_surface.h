@@ -1,5 +1,6 @@
 #pragma once
-// Drawing surfaces: images that stand behind device-context handles, and the copy between them.
+// Pictures and drawing surfaces on QImage: loading a skin, and copying part of one, scaled.
+#include <QColor>
 #include <QImage>
 #include <QRectF>
 #include <QString>

@@ -3,17 +3,14 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <cstring>
 #include <vector>
 
-#include "platform/win32/win32_form.h"
+#include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_text.h"
+#include "platform/win32/win32_tray.h"
+#include "platform/win32/win32_window.h"
 
 namespace norvalume::platform::win32 {
-
-HWND WindowFrom32(std::uint32_t value) {
-  return reinterpret_cast<HWND>(static_cast<INT_PTR>(static_cast<std::int32_t>(value)));
-}
 
 Win32Platform::Win32Platform() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
@@ -23,15 +20,20 @@ Win32Platform::Win32Platform() {
 
 Win32Platform::~Win32Platform() = default;
 
-std::unique_ptr<Form> Win32Platform::CreateForm(const FormDesign& design, FormEvents& events) {
-  return std::make_unique<Win32Form>(*this, design, events);
+std::unique_ptr<Window> Win32Platform::MakeWindow(const WindowDesign& design,
+                                                  WindowEvents& events) {
+  return std::make_unique<Win32Window>(*this, design, events);
+}
+
+std::unique_ptr<Tray> Win32Platform::MakeTray(Window& owner) {
+  return std::make_unique<Win32Tray>(dynamic_cast<Win32Window&>(owner));
 }
 
 void Win32Platform::ShowMessageBox(const std::string& text, const std::string& title) {
   MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
 }
 
-void Win32Platform::DoEvents() {
+void Win32Platform::RunPendingEvents() {
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (msg.message == WM_QUIT) {
@@ -43,7 +45,7 @@ void Win32Platform::DoEvents() {
   }
 }
 
-void Win32Platform::End() {
+void Win32Platform::EndProgram() {
   ended_ = true;
   PostQuitMessage(0);
 }
@@ -60,9 +62,7 @@ int Win32Platform::Run() {
 
 namespace {
 float TwipsPerPixel(int index) {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, index);
-  ReleaseDC(nullptr, screen);
+  const int dpi = GetDeviceCaps(ScreenDC().Get(), index);
   return dpi > 0 ? 1440.0f / static_cast<float>(dpi) : 15.0f;
 }
 }  // namespace
@@ -97,66 +97,6 @@ Version Win32Platform::ProgramVersion() {
   return {static_cast<std::int16_t>(HIWORD(info->dwFileVersionMS)),
           static_cast<std::int16_t>(LOWORD(info->dwFileVersionMS)),
           static_cast<std::int16_t>(HIWORD(info->dwFileVersionLS))};
-}
-
-std::int32_t Win32Platform::SetWindowPos(Handle window, std::intptr_t insertAfter, int x, int y,
-                                         int cx, int cy, std::uint32_t flags) {
-  return ::SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(insertAfter), x, y,
-                        cx, cy, flags);
-}
-
-std::int32_t Win32Platform::SetForegroundWindow(Handle window) {
-  return ::SetForegroundWindow(reinterpret_cast<HWND>(window));
-}
-
-std::int32_t Win32Platform::ReleaseCapture() {
-  return ::ReleaseCapture();
-}
-
-std::intptr_t Win32Platform::SendMessageA(Handle window, std::uint32_t message,
-                                          std::uintptr_t wParam, std::intptr_t lParam) {
-  return ::SendMessageA(reinterpret_cast<HWND>(window), message, wParam, lParam);
-}
-
-namespace {
-BOOL Notify(std::uint32_t message, const NotifyIconDataA& data) {
-  // The record's first form, in this process's layout: its size is what the shell checks.
-  NOTIFYICONDATAA native{};
-  native.cbSize = NOTIFYICONDATAA_V1_SIZE;
-  native.hWnd = WindowFrom32(data.hWnd);
-  native.uID = data.uID;
-  native.uFlags = data.uFlags;
-  native.uCallbackMessage = data.uCallbackMessage;
-  native.hIcon = reinterpret_cast<HICON>(WindowFrom32(data.hIcon));
-  std::memcpy(native.szTip, data.szTip, sizeof data.szTip);
-  return ::Shell_NotifyIconA(message, &native);
-}
-}  // namespace
-
-std::int32_t Win32Platform::Shell_NotifyIconA(std::uint32_t message, NotifyIconDataA& data) {
-  const auto key = std::make_pair(data.hWnd, data.uID);
-  if (message == NIM_ADD && icons_.count(key) == 0) icons_[key] = data;
-  if (message == NIM_MODIFY && icons_.count(key) != 0) icons_[key] = data;
-  if (message == NIM_DELETE) icons_.erase(key);
-  return Notify(message, data);
-}
-
-void Win32Platform::TaskbarCreated() {
-  for (const auto& [key, data] : icons_) Notify(NIM_ADD, data);
-}
-
-std::int32_t Win32Platform::BitBlt(Handle destination, int x, int y, int width, int height,
-                                   Handle source, int sourceX, int sourceY, std::uint32_t rop) {
-  return ::BitBlt(reinterpret_cast<HDC>(destination), x, y, width, height,
-                  reinterpret_cast<HDC>(source), sourceX, sourceY, rop);
-}
-
-std::int32_t Win32Platform::StretchBlt(Handle destination, int x, int y, int width, int height,
-                                       Handle source, int sourceX, int sourceY, int sourceWidth,
-                                       int sourceHeight, std::uint32_t rop) {
-  return ::StretchBlt(reinterpret_cast<HDC>(destination), x, y, width, height,
-                      reinterpret_cast<HDC>(source), sourceX, sourceY, sourceWidth, sourceHeight,
-                      rop);
 }
 
 }  // namespace norvalume::platform::win32

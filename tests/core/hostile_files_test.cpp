@@ -21,19 +21,16 @@ long PeakKiB() {
   return usage.ru_maxrss;
 }
 
-StatusRecord ReadState(const TempDir& dir, const std::string& content) {
+WorkUnit ReadState(const TempDir& dir, const std::string& content) {
   const auto files = platform::MakeSystemFileSystem();
-  StatusRecord record;
-  record.m_stStateFileName = dir.Write("state.txt", content);
-  ReadStateFile(record, *files);
-  return record;
+  return ReadStateFile(dir.Write("state.txt", content), *files, {});
 }
 
 TEST(HostileFiles, OneLineOf50MegabytesWithNoLineEnd) {
   TempDir dir;
   const long before = PeakKiB();
-  const StatusRecord r = ReadState(dir, "cpu=1 " + std::string(50 << 20, 'x') + " prog=0.5");
-  EXPECT_EQ(ProgressValue(r.m_nmProgress),
+  const WorkUnit r = ReadState(dir, "cpu=1 " + std::string(50 << 20, 'x') + " prog=0.5");
+  EXPECT_EQ(ProgressValue(r.progress),
             1.0);  // "cpu…prog…": a progress line, its value after the first "="
   EXPECT_LT(PeakKiB() - before, 4 * (50 << 10));  // the line, the buffer, no more
 }
@@ -60,10 +57,11 @@ TEST(HostileFiles, OddBytes) {
       {"prog=" + std::string(100000, ' ') + "0.5\n", 0.5, 0},
   };
   for (const auto& c : cases) {
-    const StatusRecord r = ReadState(dir, c.content);
-    EXPECT_EQ(ProgressValue(r.m_nmProgress), c.progress) << c.content.substr(0, 40);
-    EXPECT_EQ(r.m_nmCPUTime, c.cpu) << c.content.substr(0, 40);
-    const std::string finish = RestTime(r, *platform::MakeSystemFileSystem());
+    const WorkUnit r = ReadState(dir, c.content);
+    EXPECT_EQ(ProgressValue(r.progress), c.progress) << c.content.substr(0, 40);
+    EXPECT_EQ(r.cpuSeconds, c.cpu) << c.content.substr(0, 40);
+    const std::string finish =
+        FinishTimeText(r, dir.Path("state.txt"), *platform::MakeSystemFileSystem());
     EXPECT_EQ(finish.size(), c.progress != 0 && c.cpu != 0 ? 16u : kCantCalculation.size())
         << finish;
   }
@@ -78,15 +76,15 @@ TEST(HostileFiles, SettingsFiles) {
     big += "[S" + std::to_string(i) + "]\r\nKEY=" + std::string(64, 'v') + "\r\n";
   dir.Write("Norvalume.ini",
             big + "[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=" + std::string(100000, 'f') + "\r\n");
-  EXPECT_EQ(GetIniString(ini, "SYSTEM", "PAUSEMIN"), "3");
-  EXPECT_EQ(GetIniString(ini, "SYSTEM", "FILE"), std::string(1023, 'f'));
-  EXPECT_TRUE(WriteIniString(ini, "SYSTEM", "POSX", "15"));
+  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "PAUSEMIN"), "3");
+  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "FILE"), std::string(1023, 'f'));
+  EXPECT_TRUE(WriteSetting(ini, "SYSTEM", "POSX", "15"));
   EXPECT_EQ(TempDir::Contents(ini).substr(0, big.size()), big);
   // A directory where the settings file should be.
   std::filesystem::remove(ini);
   std::filesystem::create_directory(ini);
-  EXPECT_EQ(GetIniString(ini, "SYSTEM", "PAUSEMIN"), "");
-  EXPECT_FALSE(WriteIniString(ini, "SYSTEM", "POSX", "15"));
+  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "PAUSEMIN"), "");
+  EXPECT_FALSE(WriteSetting(ini, "SYSTEM", "POSX", "15"));
   EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 

@@ -18,11 +18,9 @@ constexpr const char* kPath = "/data/state.txt";
 
 class StateFileTest : public ::testing::Test {
  protected:
-  StatusRecord Read(const std::string& content, StatusRecord record = {}) {
+  WorkUnit Read(const std::string& content, WorkUnit before = {}) {
     fs.files[kPath].content = content;
-    record.m_stStateFileName = kPath;
-    ReadStateFile(record, fs);
-    return record;
+    return ReadStateFile(kPath, fs, before);
   }
   FakeFileSystem fs;
 };
@@ -48,17 +46,17 @@ TEST_F(StateFileTest, EveryLineEndAndOrderReadsAlike) {
       for (bool progFirst : {true, false}) {
         const std::string a = progFirst ? "prog=0.25" : "cpu=3600";
         const std::string b = progFirst ? "cpu=3600" : "prog=0.25";
-        const StatusRecord r = Read(a + eol + b + (finalEol ? eol : ""));
-        EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.25) << finalEol << progFirst;
-        EXPECT_EQ(r.m_nmCPUTime, 3600);
-        EXPECT_TRUE(std::holds_alternative<double>(r.m_nmProgress));
+        const WorkUnit r = Read(a + eol + b + (finalEol ? eol : ""));
+        EXPECT_EQ(ProgressValue(r.progress), 0.25) << finalEol << progFirst;
+        EXPECT_EQ(r.cpuSeconds, 3600);
+        EXPECT_TRUE(std::holds_alternative<double>(r.progress));
       }
     }
   }
   // Mixed line ends, and LF inside a CR-ended line.
-  const StatusRecord mixed = Read("x=1\rprog=0.1\ncpu=5\r\nprog=0.3\rnoise\n\rcpu=7");
-  EXPECT_EQ(ProgressValue(mixed.m_nmProgress), 0.3);
-  EXPECT_EQ(mixed.m_nmCPUTime, 7);
+  const WorkUnit mixed = Read("x=1\rprog=0.1\ncpu=5\r\nprog=0.3\rnoise\n\rcpu=7");
+  EXPECT_EQ(ProgressValue(mixed.progress), 0.3);
+  EXPECT_EQ(mixed.cpuSeconds, 7);
 }
 
 TEST_F(StateFileTest, SingleLines) {
@@ -93,19 +91,19 @@ TEST_F(StateFileTest, SingleLines) {
       {"c pu=1", {}, {}},
   };
   for (const auto& c : cases) {
-    StatusRecord before;
-    before.m_nmProgress = 0.9;
-    before.m_nmCPUTime = 99;
-    const StatusRecord r = Read(c.line, before);
-    EXPECT_EQ(ProgressValue(r.m_nmProgress), c.progress.value_or(0.9)) << c.line;
-    EXPECT_EQ(r.m_nmCPUTime, c.cpu.value_or(99)) << c.line;
+    WorkUnit before;
+    before.progress = 0.9;
+    before.cpuSeconds = 99;
+    const WorkUnit r = Read(c.line, before);
+    EXPECT_EQ(ProgressValue(r.progress), c.progress.value_or(0.9)) << c.line;
+    EXPECT_EQ(r.cpuSeconds, c.cpu.value_or(99)) << c.line;
   }
 }
 
 TEST_F(StateFileTest, LastLineOfAKindWins) {
-  const StatusRecord r = Read("prog=0.1\ncpu=1\nprog=0.2\ncpu=2\n");
-  EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.2);
-  EXPECT_EQ(r.m_nmCPUTime, 2);
+  const WorkUnit r = Read("prog=0.1\ncpu=1\nprog=0.2\ncpu=2\n");
+  EXPECT_EQ(ProgressValue(r.progress), 0.2);
+  EXPECT_EQ(r.cpuSeconds, 2);
 }
 
 TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
@@ -115,69 +113,63 @@ TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
       std::string(300000, 'x') + "\nnoise p\nxpr\nprog=0.625\r\ncpu=4" + "2\rc";
   for (std::size_t chunk : {1u, 3u, 4096u, 262143u}) {
     fs.files[kPath].chunk = chunk;
-    const StatusRecord r = Read(content);
-    EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.625) << chunk;
-    EXPECT_EQ(r.m_nmCPUTime, 42) << chunk;
+    const WorkUnit r = Read(content);
+    EXPECT_EQ(ProgressValue(r.progress), 0.625) << chunk;
+    EXPECT_EQ(r.cpuSeconds, 42) << chunk;
   }
   // A progress line longer than the read buffer, its value far from its word.
-  const StatusRecord longLine =
+  const WorkUnit longLine =
       Read("prog" + std::string(600000, ' ') + "=" + std::string(600000, ' ') + "0.5");
-  EXPECT_EQ(ProgressValue(longLine.m_nmProgress), 0.5);
+  EXPECT_EQ(ProgressValue(longLine.progress), 0.5);
   // The value's "=" before the word, the line's end several reads after it.
-  const StatusRecord before = Read("cpu=1\nx=0.75 prog" + std::string(700000, ' ') + "\ncpu=2");
-  EXPECT_EQ(ProgressValue(before.m_nmProgress), 0.75);
-  EXPECT_EQ(before.m_nmCPUTime, 2);
+  const WorkUnit before = Read("cpu=1\nx=0.75 prog" + std::string(700000, ' ') + "\ncpu=2");
+  EXPECT_EQ(ProgressValue(before.progress), 0.75);
+  EXPECT_EQ(before.cpuSeconds, 2);
 }
 
 TEST_F(StateFileTest, NoFileGivesIntegerZero) {
-  StatusRecord r;
-  r.m_nmProgress = 0.3;
-  r.m_nmCPUTime = 10;
-  r.m_stStateFileName = "/missing";
-  ReadStateFile(r, fs);
-  ASSERT_TRUE(std::holds_alternative<std::int16_t>(r.m_nmProgress));
-  EXPECT_EQ(std::get<std::int16_t>(r.m_nmProgress), 0);
-  EXPECT_EQ(r.m_nmCPUTime, 0);
+  WorkUnit r{0.3, 10};
+  r = ReadStateFile("/missing", fs, r);
+  ASSERT_TRUE(std::holds_alternative<std::int16_t>(r.progress));
+  EXPECT_EQ(std::get<std::int16_t>(r.progress), 0);
+  EXPECT_EQ(r.cpuSeconds, 0);
   // A directory (or FIFO) at the path is no ordinary file either.
   fs.files["/dir"].ordinary = false;
-  r.m_stStateFileName = "/dir";
-  r.m_nmProgress = 0.3;
-  ReadStateFile(r, fs);
-  EXPECT_TRUE(std::holds_alternative<std::int16_t>(r.m_nmProgress));
+  r.progress = 0.3;
+  r = ReadStateFile("/dir", fs, r);
+  EXPECT_TRUE(std::holds_alternative<std::int16_t>(r.progress));
 }
 
 TEST_F(StateFileTest, FilesThatGiveNothingKeepTheValues) {
-  StatusRecord before;
-  before.m_nmProgress = 0.3;
-  before.m_nmCPUTime = 50;
+  const WorkUnit before{0.3, 50};
   for (const char* content : {"", "name=x\r\n\r\n"}) {
-    const StatusRecord r = Read(content, before);
-    EXPECT_EQ(ProgressValue(r.m_nmProgress), 0.3);
-    EXPECT_EQ(r.m_nmCPUTime, 50);
+    const WorkUnit r = Read(content, before);
+    EXPECT_EQ(ProgressValue(r.progress), 0.3);
+    EXPECT_EQ(r.cpuSeconds, 50);
   }
   fs.files[kPath].openFails = true;
-  StatusRecord locked = Read("prog=0.9\ncpu=1\n", before);
-  EXPECT_EQ(ProgressValue(locked.m_nmProgress), 0.3);
+  WorkUnit locked = Read("prog=0.9\ncpu=1\n", before);
+  EXPECT_EQ(ProgressValue(locked.progress), 0.3);
   fs.files[kPath].openFails = false;
   fs.files[kPath].failAfter = 10;  // the read fails after the first line
-  StatusRecord broken = Read("prog=0.9\ncpu=1\nprog=0.95\n", before);
-  EXPECT_EQ(ProgressValue(broken.m_nmProgress), 0.3);
-  EXPECT_EQ(broken.m_nmCPUTime, 50);
+  WorkUnit broken = Read("prog=0.9\ncpu=1\nprog=0.95\n", before);
+  EXPECT_EQ(ProgressValue(broken.progress), 0.3);
+  EXPECT_EQ(broken.cpuSeconds, 50);
   // At start-up a file without a progress line leaves the progress empty.
   fs.files[kPath].failAfter = -1;
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(Read("cpu=5").m_nmProgress));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Read("cpu=5").progress));
 }
 
-struct RestCase {
+struct FinishCase {
   Progress progress;
   double cpu;
   LocalDateTime modified;
   const char* expected;
 };
 
-TEST_F(StateFileTest, RestTime) {
+TEST_F(StateFileTest, FinishTime) {
   const LocalDateTime y2k{2000, 1, 1, 0, 0, 0};
-  const RestCase cases[] = {
+  const FinishCase cases[] = {
       {0.25, 3600, y2k, "2000/01/01 03:00"},
       {0.4, 1000.3, {2000, 1, 1, 23, 50, 10}, "2000/01/02 00:15"},
       {1.0, 3600, {2000, 1, 1, 12, 34, 59}, "2000/01/01 12:34"},
@@ -195,29 +187,26 @@ TEST_F(StateFileTest, RestTime) {
       {1e-310, 3600, y2k, "Can't calculation"},                // the quotient is infinite
       {0.5, 2e9, {9990, 1, 1, 0, 0, 0}, "Can't calculation"},  // past year 9999
   };
-  for (const RestCase& c : cases) {
+  for (const FinishCase& c : cases) {
     fs.files[kPath].modified = c.modified;
-    StatusRecord r;
-    r.m_stStateFileName = kPath;
-    r.m_nmProgress = c.progress;
-    r.m_nmCPUTime = c.cpu;
-    EXPECT_EQ(RestTime(r, fs), c.expected) << ProgressValue(c.progress) << " " << c.cpu;
+    const WorkUnit unit{c.progress, c.cpu};
+    EXPECT_EQ(FinishTimeText(unit, kPath, fs), c.expected)
+        << ProgressValue(c.progress) << " " << c.cpu;
   }
 }
 
-TEST_F(StateFileTest, RestTimeTiesAndAVanishedFile) {
-  StatusRecord r;
-  r.m_stStateFileName = kPath;
+TEST_F(StateFileTest, FinishTimeTiesAndAVanishedFile) {
+  WorkUnit r;
   // progress 0.5 makes remaining = cpu; the second of the base time shows which way a tie went.
-  r.m_nmProgress = 0.5;
+  r.progress = 0.5;
   fs.files[kPath].modified = {2000, 1, 1, 0, 0, 59};
-  r.m_nmCPUTime = 10800.5;  // 10800 s: 03:00:59; 10801 s would be 03:01:00
-  EXPECT_EQ(RestTime(r, fs), "2000/01/01 03:00");
+  r.cpuSeconds = 10800.5;  // 10800 s: 03:00:59; 10801 s would be 03:01:00
+  EXPECT_EQ(FinishTimeText(r, kPath, fs), "2000/01/01 03:00");
   fs.files[kPath].modified = {2000, 1, 1, 0, 0, 58};
-  r.m_nmCPUTime = 10801.5;  // 10802 s: 03:01:00; 10801 s would be 03:00:59
-  EXPECT_EQ(RestTime(r, fs), "2000/01/01 03:01");
+  r.cpuSeconds = 10801.5;  // 10802 s: 03:01:00; 10801 s would be 03:00:59
+  EXPECT_EQ(FinishTimeText(r, kPath, fs), "2000/01/01 03:01");
   fs.files[kPath].timeGone = true;
-  EXPECT_EQ(RestTime(r, fs), "Can't calculation");
+  EXPECT_EQ(FinishTimeText(r, kPath, fs), "Can't calculation");
 }
 
 TEST(AddSeconds, CalendarCarries) {

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # norvalume.exe under Wine on a desktop of its own: Xvfb, openbox and trayer, driven with xdotool.
-# Usage: windows_gadget_test.sh path/to/norvalume.exe [SCREENSHOT.png [win32_tray_test.exe]]
+# Usage: windows_gadget_test.sh path/to/norvalume.exe [SCREENSHOT.png [win32_window_test.exe]]
 set -uo pipefail
 exe=$1
 keep_screenshot=${2:-}
-tray_test=${3:-}
+window_test=${3:-}
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
@@ -70,10 +70,12 @@ xdotool key Return
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
 check "and nothing was written" test "$(ls "$bare")" = "norvalume.exe"
 
-if [ -n "$tray_test" ]; then
-  # A skip (no tray found) would exit 0 too: the one test must have run and passed.
-  check "the icon comes back when the taskbar is created again" \
-    bash -c "wine '$tray_test' 2>&1 | tee '$E2E_DIR/tray.log' | grep -q '^\[  PASSED  \] 1 test'"
+if [ -n "$window_test" ]; then
+  # Every test must have run and passed: a skip would exit 0 too.
+  wine "$window_test" >"$E2E_DIR/window_test.log" 2>&1
+  check "the window tests pass on this desktop (stacking, icon presses, blits, TaskbarCreated)" \
+    bash -c "grep -q '^\[  PASSED  \] 4 tests' '$E2E_DIR/window_test.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window_test.log'"
+  grep -q '^\[  PASSED  \]' "$E2E_DIR/window_test.log" || cat "$E2E_DIR/window_test.log"
 fi
 
 echo "e2e windows gadget: $passed passed, $failed failed"

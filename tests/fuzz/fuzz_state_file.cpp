@@ -46,20 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& file = files.files["/s"];
   file.content.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   file.chunk = data[0] < 128 ? 1 + data[0] % 16 : 0;
-  norvalume::StatusRecord record;
-  record.m_stStateFileName = "/s";
-  record.m_nmCPUTime = -1;  // so that "unchanged" shows
-  norvalume::ReadStateFile(record, files);
+  // CPU time -1 before, so that "unchanged" shows.
+  const norvalume::WorkUnit unit = norvalume::ReadStateFile("/s", files, {{}, -1});
 
   std::optional<double> progress, cpu;
   Reference(file.content, progress, cpu);
-  const double got = norvalume::ProgressValue(record.m_nmProgress);
-  if (progress.has_value() != std::holds_alternative<double>(record.m_nmProgress)) std::abort();
+  const double got = norvalume::ProgressValue(unit.progress);
+  if (progress.has_value() != std::holds_alternative<double>(unit.progress)) std::abort();
   if (progress && !(*progress == got)) std::abort();
-  if (record.m_nmCPUTime != cpu.value_or(-1)) std::abort();
+  if (unit.cpuSeconds != cpu.value_or(-1)) std::abort();
 
-  const std::string finish = norvalume::RestTime(record, files);
-  const norvalume::StatusTexts texts = norvalume::ComposeStatusTexts(record.m_nmProgress, finish);
+  const std::string finish = norvalume::FinishTimeText(unit, "/s", files);
+  const norvalume::StatusTexts texts = norvalume::ComposeStatusTexts(unit.progress, finish);
   if (texts.label.empty() || texts.label.back() != '%') std::abort();
 
   std::string joined;

@@ -17,7 +17,6 @@
 
 #include "core/number_text.h"
 #include "core/state_file.h"
-#include "fake_status_window.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
 #include "temp_dir.h"
@@ -72,14 +71,13 @@ TEST(Faults, StateFileRewrittenDuringRefreshes) {
     done = true;
   });
   const auto files = platform::MakeSystemFileSystem();
-  StatusRecord record;
-  record.m_stStateFileName = path;
+  WorkUnit unit;
   int refreshes = 0;
   while (!done || refreshes < 1000) {
-    ReadStateFile(record, *files);
-    const std::string finish = RestTime(record, *files);
+    unit = ReadStateFile(path, *files, unit);
+    const std::string finish = FinishTimeText(unit, path, *files);
     ++refreshes;
-    const double progress = ProgressValue(record.m_nmProgress);
+    const double progress = ProgressValue(unit.progress);
     ASSERT_TRUE(seen.count(progress) == 1) << "progress " << progress << " was never in the file";
     ASSERT_TRUE(finish == kCantCalculation || finish.size() == 16) << finish;
   }
@@ -95,27 +93,18 @@ TEST(Faults, StateFilesThatCannotBeRead) {
   fs::create_directory(dir.Path("dir"));
   fs::create_symlink(dir.Path("nowhere"), dir.Path("dangling"));
   for (const char* name : {"fifo", "dir", "dangling"}) {
-    StatusRecord record;
-    record.m_nmProgress = 0.5;
-    record.m_stStateFileName = dir.Path(name);
-    ReadStateFile(record, *files);
-    EXPECT_TRUE(std::holds_alternative<std::int16_t>(record.m_nmProgress))
-        << name;  // as if missing
-    EXPECT_EQ(RestTime(record, *files), kCantCalculation) << name;
+    const WorkUnit unit = ReadStateFile(dir.Path(name), *files, {0.5, 0});
+    EXPECT_TRUE(std::holds_alternative<std::int16_t>(unit.progress)) << name;  // as if missing
+    EXPECT_EQ(FinishTimeText(unit, dir.Path(name), *files), kCantCalculation) << name;
   }
 }
 
 // Saves the two texts in turn, for ever; the test kills it.
 [[noreturn]] void SaveForEver(const std::string& ini) {
-  StatusRecord record;
-  record.m_stCurrentIniFile = ini;
-  testing::FakeStatusWindow window;
   for (int i = 0;; ++i) {
-    window.top = (i % 2 == 0) ? 1500 : 3000;
-    window.left = (i % 2 == 0) ? 4500 : 6000;
-    record.m_nmPauseMin = (i % 2 == 0) ? 5 : 20;
-    record.m_stStateFileName = (i % 2 == 0) ? "/data/a.txt" : "/data/b.txt";
-    SaveConfigration(record, window);
+    const bool even = i % 2 == 0;
+    SaveSettings(ini, {even ? 1500.0f : 3000.0f, even ? 4500.0f : 6000.0f, even ? 5 : 20,
+                       even ? "/data/a.txt" : "/data/b.txt"});
   }
 }
 

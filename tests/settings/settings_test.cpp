@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "fake_status_window.h"
 #include "platform/text_codec.h"
 #include "settings/conversions.h"
 #include "temp_dir.h"
@@ -12,20 +11,22 @@
 namespace norvalume {
 namespace {
 
-using testing::FakeStatusWindow;
 using testing::TempDir;
+
+constexpr TwipSize kDesignSize{4740, 1605};
+constexpr TwipSize kScreen{15360, 11520};  // 1024 × 768 pixels at 15 twips
 
 class SettingsTest : public ::testing::Test {
  protected:
-  SettingsTest() : files(dir.Path()) { record.DEF_CR = "\r\n"; }
-  void Ini(const std::string& body) {
-    record.m_stCurrentIniFile = dir.Write("Norvalume.ini", body);
+  SettingsTest() : files(dir.Path()) {}
+  const std::string& Ini(const std::string& body) {
+    path = dir.Write("Norvalume.ini", body);
+    return path;
   }
 
   TempDir dir;
   testing::ProgramDirFileSystem files;
-  FakeStatusWindow window;
-  StatusRecord record;
+  std::string path;
 };
 
 TEST(Conversions, SixteenAndThirtyTwoBits) {
@@ -48,25 +49,21 @@ TEST(Conversions, SixteenAndThirtyTwoBits) {
 
 TEST_F(SettingsTest, EmptyFileGivesTheDefaults) {
   Ini("");
-  GetFileName(record, files);
-  GetBitBltSw(record);
-  GetForeColor(record, window);
-  GetBGFileName(record, window, files);
-  SetInitPosition(record, window);
-  SetPauseMin(record);
-  EXPECT_EQ(record.m_stStateFileName, dir.Path("state.txt"));
-  EXPECT_EQ(record.m_blBitBlt, kFalse);
-  EXPECT_EQ(record.m_nmPauseMin, 10);
+  EXPECT_EQ(LoadStatePath(path, files), dir.Path("state.txt"));
+  EXPECT_FALSE(LoadDrawingMode(path));
+  EXPECT_EQ(LoadTextColour(path), std::nullopt);  // the colours stay white
+  EXPECT_EQ(LoadSkinPath(path, files), "");       // the default skin stays, no message
+  EXPECT_EQ(LoadRefreshInterval(path), 10);
   // 11520 / 2 - 1605 / 2 = 4957.5, to the even 4958; 15360 / 2 - 4740 / 2 = 5310.
-  EXPECT_EQ(record.m_nmPosX, 4958);
-  EXPECT_EQ(record.m_nmPosY, 5310);
-  EXPECT_TRUE(window.calls.empty());  // colours stay white, the default skin stays, no message
+  const StartPosition start = LoadStartPosition(path, kDesignSize, kScreen);
+  EXPECT_EQ(start.top, 4958);
+  EXPECT_EQ(start.left, 5310);
 }
 
 TEST_F(SettingsTest, Position) {
   const struct {
     const char* body;
-    std::int32_t x, y;
+    std::int32_t top, left;
   } cases[] = {
       {"POSX=3000\nPOSY=6000", 3000, 6000},
       {"POSX=0\nPOSY=0", 0, 0},
@@ -79,78 +76,63 @@ TEST_F(SettingsTest, Position) {
   };
   for (const auto& c : cases) {
     Ini(std::string("[SYSTEM]\n") + c.body + "\n");
-    SetInitPosition(record, window);
-    EXPECT_EQ(record.m_nmPosX, c.x) << c.body;
-    EXPECT_EQ(record.m_nmPosY, c.y) << c.body;
+    const StartPosition start = LoadStartPosition(path, kDesignSize, kScreen);
+    EXPECT_EQ(start.top, c.top) << c.body;
+    EXPECT_EQ(start.left, c.left) << c.body;
   }
 }
 
-TEST_F(SettingsTest, BitBltAndPauseMin) {
+TEST_F(SettingsTest, DrawingModeAndRefreshInterval) {
   const struct {
     const char* text;
-    std::int16_t bitblt;
-    std::int32_t pause;
-  } cases[] = {{"0", kFalse, 0},    {"1", kTrue, 1},       {"-1", kTrue, -1}, {"2", kTrue, 2},
-               {"0.4", kFalse, 0},  {"0.6", kTrue, 1},     {"7.5", kTrue, 8}, {"6.5", kTrue, 6},
-               {"abc", kFalse, 10}, {"40000", kFalse, 10}, {"", kFalse, 10}};
+    bool blit;
+    std::int32_t minutes;
+  } cases[] = {{"0", false, 0},    {"1", true, 1},       {"-1", true, -1}, {"2", true, 2},
+               {"0.4", false, 0},  {"0.6", true, 1},     {"7.5", true, 8}, {"6.5", true, 6},
+               {"abc", false, 10}, {"40000", false, 10}, {"", false, 10}};
   for (const auto& c : cases) {
     Ini(std::string("[SYSTEM]\nBITBLT=") + c.text + "\nPAUSEMIN=" + c.text + "\n");
-    GetBitBltSw(record);
-    SetPauseMin(record);
-    EXPECT_EQ(record.m_blBitBlt, c.bitblt) << c.text;
-    EXPECT_EQ(record.m_nmPauseMin, c.pause) << c.text;
+    EXPECT_EQ(LoadDrawingMode(path), c.blit) << c.text;
+    EXPECT_EQ(LoadRefreshInterval(path), c.minutes) << c.text;
   }
 }
 
-TEST_F(SettingsTest, ForeColor) {
+TEST_F(SettingsTest, TextColour) {
   const struct {
     const char* text;
-    std::vector<std::string> calls;
+    std::optional<std::int32_t> colour;  // what the window is asked to take
   } cases[] = {
-      {"", {}},
-      {"255", {"SetForeColor 255"}},
-      {"65535", {"SetForeColor 65535"}},
-      {"abc", {"SetForeColor 16777215"}},
-      {"16777216", {"SetForeColor 16777216 refused", "SetForeColor 16777215"}},
-      {"99999999999", {"SetForeColor 16777215"}},
+      {"", std::nullopt},      {"255", 255},           {"65535", 65535},
+      {"abc", kWhite},         {"16777216", 16777216},  // the window refuses it, then takes white
+      {"99999999999", kWhite},
   };
   for (const auto& c : cases) {
     Ini(std::string("[SYSTEM]\nFORECOLOR=") + c.text + "\n");
-    window.calls.clear();
-    GetForeColor(record, window);
-    EXPECT_EQ(window.calls, c.calls) << c.text;
+    EXPECT_EQ(LoadTextColour(path), c.colour) << c.text;
   }
 }
 
-TEST_F(SettingsTest, BackgroundFile) {
+TEST_F(SettingsTest, SkinPath) {
   const std::string text = dir.Write("notes.txt", "not a picture");
   Ini("[SYSTEM]\nBGFILE=" + dir.Path("missing.bmp") + "\n");
-  GetBGFileName(record, window, files);
-  EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(LoadSkinPath(path, files), "");
   Ini("[SYSTEM]\nBGFILE=" + dir.Path() + "\n");  // a directory is no ordinary file
-  GetBGFileName(record, window, files);
-  EXPECT_TRUE(window.calls.empty());
-  Ini("[SYSTEM]\nBGFILE=" + text + "\n");
-  window.pictureLoads = false;
-  GetBGFileName(record, window, files);
-  EXPECT_EQ(window.calls,
-            (std::vector<std::string>{"LoadPicture " + text + " refused",
-                                      "ShowMessage " + text + "\r\n無効なファイル名です"}));
+  EXPECT_EQ(LoadSkinPath(path, files), "");
+  Ini("[SYSTEM]\nBGFILE=" + text + "\n");  // whether it is a picture is the window's to say
+  EXPECT_EQ(LoadSkinPath(path, files), text);
+  EXPECT_EQ(InvalidSkinMessage(text), text + "\r\n無効なファイル名です");
 }
 
-TEST_F(SettingsTest, FileNameAndLongValues) {
+TEST_F(SettingsTest, StatePathAndLongValues) {
   Ini("[system]\nfile = relative/state.txt \n");
-  GetFileName(record, files);
-  EXPECT_EQ(record.m_stStateFileName, "relative/state.txt");
+  EXPECT_EQ(LoadStatePath(path, files), "relative/state.txt");
   Ini("[SYSTEM]\nFILE=" + std::string(2000, 'a') + "\n");
-  GetFileName(record, files);
-  EXPECT_EQ(record.m_stStateFileName, std::string(1023, 'a'));
+  EXPECT_EQ(LoadStatePath(path, files), std::string(1023, 'a'));
   // The file is in the narrow code page: UTF-8 on Linux, the ANSI code page on Windows, which may
   // lack these characters (then they read back as its default character).
-  const std::string path = "/data/ステート.txt";
-  Ini(platform::Utf8ToNarrow("[SYSTEM]\nFILE=" + path + "\n"));
-  GetFileName(record, files);
-  EXPECT_EQ(record.m_stStateFileName, platform::NarrowToUtf8(platform::Utf8ToNarrow(path)));
+  const std::string state = "/data/ステート.txt";
+  Ini(platform::Utf8ToNarrow("[SYSTEM]\nFILE=" + state + "\n"));
+  EXPECT_EQ(LoadStatePath(path, files), platform::NarrowToUtf8(platform::Utf8ToNarrow(state)));
 }
 
 TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {
@@ -158,20 +140,21 @@ TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {
       "[SYSTEM]\r\nPOSX=6300\r\nPOSY=9450\r\nPAUSEMIN=10\r\nFILE=C:\\CLIENT\\state.txt\r\n"
       "BITBLT=1\r\nBGFILE=C:\\CLIENT\\skin.bmp\r\nFORECOLOR=65535\r\n";
   Ini(sample);
-  record.m_nmPauseMin = 0;
-  record.m_stStateFileName = "/data/state.txt";
-  window.top = 40000;  // more than 16 bits, saved as it is
-  window.left = -15;
-  SaveConfigration(record, window);
-  EXPECT_EQ(TempDir::Contents(record.m_stCurrentIniFile),
+  // The top more than 16 bits: saved as it is.
+  EXPECT_TRUE(SaveSettings(path, {40000, -15, 0, "/data/state.txt"}));
+  EXPECT_EQ(TempDir::Contents(path),
             "[SYSTEM]\r\nPOSX=40000\r\nPOSY=-15\r\nPAUSEMIN=0\r\nFILE=/data/state.txt\r\n"
             "BITBLT=1\r\nBGFILE=C:\\CLIENT\\skin.bmp\r\nFORECOLOR=65535\r\n");
   // From an empty file the keys come in this order.
   Ini("");
-  window.top = 4957.5f;
-  SaveConfigration(record, window);
-  EXPECT_EQ(TempDir::Contents(record.m_stCurrentIniFile),
+  EXPECT_TRUE(SaveSettings(path, {4957.5f, -15, 0, "/data/state.txt"}));
+  EXPECT_EQ(TempDir::Contents(path),
             "[SYSTEM]\r\nPOSX=4957.5\r\nPOSY=-15\r\nPAUSEMIN=0\r\nFILE=/data/state.txt\r\n");
+}
+
+TEST(SettingsMessages, MissingSettingsFile) {
+  EXPECT_EQ(MissingSettingsMessage("\r\n"),
+            "うぐぅ…探してるのに iniファイルが見つからないの…\r\nどこかに落ちてない？");
 }
 
 }  // namespace

@@ -6,26 +6,34 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 
-#include "platform/qt/qt_form.h"
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/qt_tray.h"
+#include "platform/qt/qt_window.h"
 #include "resources/resources.h"
-#include "shell/form1.h"
+#include "shell/gadget.h"
 #include "shell/layout.h"
 #include "temp_dir.h"
 
 namespace norvalume::platform::qt {
 namespace {
 
-using shell::Form1;
-using shell::kLabel1;
-using shell::kProgressBar1;
+using shell::Gadget;
+using shell::kPercentLabel;
+using shell::kProgressBar;
+using shell::MenuCommand;
+
+void Choose(Gadget& gadget, MenuCommand command) {
+  gadget.Window().OnMenuChoice(static_cast<int>(command));
+}
 
 class QtEdition : public ::testing::Test {
  protected:
@@ -37,15 +45,19 @@ class QtEdition : public ::testing::Test {
   }
   QtEdition() : files(dir.Path()) {}
 
-  std::unique_ptr<Form1> Start(const std::string& settings) {
+  std::unique_ptr<Gadget> Start(const std::string& settings) {
     dir.Write("Norvalume.ini", "[SYSTEM]\r\n" + settings);
-    auto form = std::make_unique<Form1>(*platform, files, std::string(resources::kDefaultSkin),
-                                        std::string(resources::kProgramIcon));
-    form->Load();
+    auto gadget = std::make_unique<Gadget>(*platform, files, std::string(resources::kDefaultSkin),
+                                           std::string(resources::kProgramIcon));
+    gadget->Start();
     QApplication::processEvents();
-    return form;
+    return gadget;
   }
-  static QtForm& Qt(Form1& form) { return dynamic_cast<QtForm&>(form.Window()); }
+  static QtWindow& Qt(Gadget& gadget) { return dynamic_cast<QtWindow&>(gadget.Window().Window()); }
+  static QSystemTrayIcon* TrayIcon(Gadget& gadget) {
+    QtTray* tray = Qt(gadget).Tray();
+    return tray == nullptr ? nullptr : tray->Icon();
+  }
 
   // Runs action once the next pop-up menu is open, then closes the menu.
   static void WhenMenuOpens(std::function<void(QMenu&)> action) {
@@ -69,30 +81,29 @@ TEST_F(QtEdition, StatusWindowGeometryFlagsAndTexts) {
   QWidget* w = Qt(*form).Widget();
   EXPECT_EQ(platform->TwipsPerPixelX(), 15);  // 96 dpi
   EXPECT_EQ(w->geometry(), QRect(400, 200, 150, 47));
-  EXPECT_EQ(form->Window().Left(), 6000);
-  EXPECT_EQ(form->Window().Top(), 3000);
-  EXPECT_EQ(form->Window().Width(), 2250);
-  EXPECT_EQ(form->Window().Height(), 705);  // 47 whole pixels
+  EXPECT_EQ(form->Window().Window().Left(), 6000);
+  EXPECT_EQ(form->Window().Window().Top(), 3000);
+  EXPECT_EQ(form->Window().Window().Width(), 2250);
+  EXPECT_EQ(form->Window().Window().Height(), 705);  // 47 whole pixels
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(w->windowFlags() & Qt::Tool);  // no taskbar entry
   EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-  auto* label = qobject_cast<QLabel*>(Qt(*form).ControlWidget(kLabel1));
+  auto* label = qobject_cast<QLabel*>(Qt(*form).ControlWidget(kPercentLabel));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), "12.346%");
   EXPECT_EQ(label->geometry(), QRect(104, 16, 41, 17));
   EXPECT_TRUE(label->alignment() & Qt::AlignRight);
-  EXPECT_EQ(Qt(*form).ControlWidget(kProgressBar1)->geometry(), QRect(40, 32, 105, 11));
+  EXPECT_EQ(Qt(*form).ControlWidget(kProgressBar)->geometry(), QRect(40, 32, 105, 11));
   // The icon's tip carries the refresh's text.
-  QSystemTrayIcon* icon =
-      platform->Tray().Find(static_cast<std::uint32_t>(form->Window().WindowHandle()), 1);
+  QSystemTrayIcon* icon = TrayIcon(*form);
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->toolTip().startsWith("Norvalume[FinTime:"));
   EXPECT_TRUE(icon->toolTip().endsWith("][Now:12.346%]"));
   // Minimise hides; the stacking call shows again.
-  form->MenuClick(shell::mnMiniSize);
+  Choose(*form, MenuCommand::kMinimise);
   EXPECT_FALSE(w->isVisible());
-  form->MenuClick(shell::mnAlwaysActive);
+  Choose(*form, MenuCommand::kAlwaysOnTop);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(w->geometry(), QRect(400, 200, 150, 47));
@@ -109,18 +120,18 @@ double Lit(QWidget& bar) {
 
 TEST_F(QtEdition, BarFillsTheFractionalShare) {
   auto form = Start("");
-  QWidget& bar = *Qt(*form).ControlWidget(kProgressBar1);
-  form->Window().SetValue(kProgressBar1, 0);
+  QWidget& bar = *Qt(*form).ControlWidget(kProgressBar);
+  form->Window().Window().SetBarValue(kProgressBar, 0);
   const double empty = Lit(bar);
-  form->Window().SetValue(kProgressBar1, 12);
+  form->Window().Window().SetBarValue(kProgressBar, 12);
   const double twelve = Lit(bar) - empty;
-  form->Window().SetValue(kProgressBar1, 12.3456f);
+  form->Window().Window().SetBarValue(kProgressBar, 12.3456f);
   const double fraction = Lit(bar) - empty;
-  form->Window().SetValue(kProgressBar1, 100);
+  form->Window().Window().SetBarValue(kProgressBar, 100);
   const double full = Lit(bar) - empty;
   EXPECT_GT(fraction, twelve);
   EXPECT_NEAR(fraction / full, 0.123456, 0.01);
-  form->Window().SetValue(kProgressBar1, 250);  // out of range shows as full, not more
+  form->Window().Window().SetBarValue(kProgressBar, 250);  // out of range shows as full, not more
   EXPECT_NEAR(Lit(bar) - empty, full, 0.5);
 }
 
@@ -156,7 +167,7 @@ TEST_F(QtEdition, MenuCaptionsAndCheckMark) {
       if (a->text() == "常に手前(&T)") checked = a->isChecked();
     }
   });
-  form->MouseDown(0, 2, 0, 10, 10);
+  form->Window().OnMousePress(0, MouseButton::kRight);
   EXPECT_EQ(captions,
             QStringList({"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
   EXPECT_TRUE(checked);
@@ -167,61 +178,58 @@ TEST_F(QtEdition, MenuCaptionsAndCheckMark) {
       QApplication::sendEvent(menu, &press);
     }
   });
-  form->MouseDown(kLabel1, 2, 0, 10, 10);
+  form->Window().OnMousePress(kPercentLabel, MouseButton::kRight);
   EXPECT_FALSE(Qt(*form).Widget()->isVisible());
 }
 
-TEST_F(QtEdition, TrayNotifications) {
+// Run once per dpi by CTest (QT_FONT_DPI): a press reaches the shell as a button at every
+// twips-per-pixel, whole or not. The right button is the way back to a hidden window.
+TEST_F(QtEdition, TrayPressesAtThisDpi) {
+  const char* expected = std::getenv("NORVALUME_TWIPS_PER_PIXEL");
+  EXPECT_NEAR(platform->TwipsPerPixelX(), expected != nullptr ? std::atof(expected) : 15.0, 0.01);
   auto form = Start("");
-  const auto hwnd = static_cast<std::uint32_t>(form->Window().WindowHandle());
+  QSystemTrayIcon* icon = TrayIcon(*form);
+  ASSERT_NE(icon, nullptr);
   int popups = 0;
-  const auto countPopup = [&] {
-    QTimer::singleShot(50, [&] {
+  Choose(*form, MenuCommand::kMinimise);
+  const struct {
+    QSystemTrayIcon::ActivationReason reason;
+    int popups;
+  } presses[] = {
+      {QSystemTrayIcon::Trigger, 0},      // left: a hidden window stays hidden, no menu
+      {QSystemTrayIcon::Context, 1},      // right: the menu
+      {QSystemTrayIcon::DoubleClick, 1},  // nothing
+      {QSystemTrayIcon::MiddleClick, 1},  // nothing
+      {QSystemTrayIcon::Context, 2},
+  };
+  for (const auto& press : presses) {
+    QTimer closer;  // closes a menu the press opened
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
       if (QWidget* menu = QApplication::activePopupWidget()) {
         ++popups;
         menu->close();
       }
     });
-  };
-  form->MenuClick(shell::mnMiniSize);
-  platform->Tray().Activate(hwnd, 1,
-                            QSystemTrayIcon::Trigger);  // left: a hidden window stays hidden
-  QApplication::processEvents();
-  EXPECT_FALSE(Qt(*form).Widget()->isVisible());
-  countPopup();
-  platform->Tray().Activate(hwnd, 1,
-                            QSystemTrayIcon::Context);  // right: the menu, window still hidden
-  QApplication::processEvents();
-  EXPECT_EQ(popups, 1);
-  EXPECT_FALSE(Qt(*form).Widget()->isVisible());
-  countPopup();
-  platform->Tray().Activate(hwnd, 1, QSystemTrayIcon::DoubleClick);  // 515: nothing
-  platform->Tray().Activate(hwnd, 1, QSystemTrayIcon::MiddleClick);  // 519: nothing
-  QApplication::processEvents();
-  QApplication::processEvents();
-  EXPECT_EQ(popups, 1);
+    closer.start(50);
+    Q_EMIT icon->activated(press.reason);
+    QTest::qWait(120);  // the press is queued; the menu, if any, opens and is closed
+    EXPECT_EQ(popups, press.popups) << press.reason;
+    EXPECT_FALSE(Qt(*form).Widget()->isVisible()) << press.reason;
+  }
 }
 
-TEST_F(QtEdition, NotifyIconRecordSemantics) {
-  NotifyIconDataA data;
-  data.cbSize = 88;
-  data.hWnd = 77;
-  data.uID = 1;
-  data.uFlags = kNifTip | kNifMessage;
-  data.uCallbackMessage = kWmMouseMove;
-  std::memcpy(data.szTip, "Norvalume\0ignored", 17);
-  EXPECT_EQ(platform->Shell_NotifyIconA(kNimModify, data), 0);  // nothing to modify yet
-  platform->Shell_NotifyIconA(kNimAdd, data);
-  ASSERT_NE(platform->Tray().Find(77, 1), nullptr);
-  EXPECT_EQ(platform->Tray().Find(77, 1)->toolTip(), "Norvalume");
-  std::memcpy(data.szTip, "changed", 8);
-  EXPECT_EQ(platform->Shell_NotifyIconA(kNimAdd, data), 0);  // already there: nothing changes
-  EXPECT_EQ(platform->Tray().Find(77, 1)->toolTip(), "Norvalume");
-  EXPECT_EQ(platform->Shell_NotifyIconA(kNimModify, data), 1);
-  EXPECT_EQ(platform->Tray().Find(77, 1)->toolTip(), "changed");
-  EXPECT_EQ(platform->Shell_NotifyIconA(kNimDelete, data), 1);
-  EXPECT_EQ(platform->Tray().Find(77, 1), nullptr);
-  EXPECT_EQ(platform->Shell_NotifyIconA(kNimDelete, data), 0);
+TEST_F(QtEdition, TrayIconAddedOnceAndRemoved) {
+  auto form = Start("");
+  QtTray& tray = *Qt(*form).Tray();
+  EXPECT_FALSE(tray.Add("again"));  // already there: nothing changes
+  EXPECT_TRUE(TrayIcon(*form)->toolTip().startsWith("Norvalume[FinTime:"));
+  EXPECT_TRUE(tray.SetToolTip("Norvalume" + std::string(80, 'x')));
+  EXPECT_EQ(TrayIcon(*form)->toolTip(), QString::fromStdString("Norvalume" + std::string(54, 'x')));
+  EXPECT_TRUE(tray.Remove());
+  EXPECT_EQ(TrayIcon(*form), nullptr);
+  EXPECT_FALSE(tray.Remove());
+  EXPECT_FALSE(tray.SetToolTip("changed"));
 }
 
 TEST_F(QtEdition, AboutBoxShowsTheVersionAndClosesOnAnyKey) {
@@ -239,7 +247,7 @@ TEST_F(QtEdition, AboutBoxShowsTheVersionAndClosesOnAnyKey) {
       QApplication::sendEvent(w, &f5);
     }
   });
-  form->MenuClick(shell::mnVersion);  // returns once the box is gone
+  Choose(*form, MenuCommand::kVersion);  // returns once the box is gone
   EXPECT_EQ(version, "1.20");
   EXPECT_TRUE(statusHidden);
   EXPECT_TRUE(Qt(*form).Widget()->isVisible());
@@ -256,18 +264,18 @@ TEST_F(QtEdition, SkinFilesThatAreNoPictures) {
   const std::string cut = dir.Write("cut.bmp", std::string(resources::kDefaultSkin).substr(0, 600));
   auto form = Start("");
   for (const std::string& path : {text, big, cut})
-    EXPECT_FALSE(form->Window().LoadPicture(shell::kPicture1, path)) << path;
-  EXPECT_EQ(form->Window().ControlWidth(shell::kPicture1), 1890);  // the default skin stays: 126 px
-  EXPECT_EQ(form->Window().ControlHeight(shell::kPicture1), 585);
+    EXPECT_FALSE(form->Window().LoadSkin(path)) << path;
+  EXPECT_EQ(form->Window().Window().ControlWidth(shell::kSkinBox),
+            1890);  // the default skin stays: 126 px
+  EXPECT_EQ(form->Window().Window().ControlHeight(shell::kSkinBox), 585);
 }
 
 // Last: ending the program ends the shared application's event loops for good.
 TEST_F(QtEdition, ExitRemovesTheIconAndEnds) {
   auto form = Start("");
-  const auto hwnd = static_cast<std::uint32_t>(form->Window().WindowHandle());
-  ASSERT_NE(platform->Tray().Find(hwnd, 1), nullptr);
-  form->MenuClick(shell::mnExit);
-  EXPECT_EQ(platform->Tray().Find(hwnd, 1), nullptr);
+  ASSERT_NE(TrayIcon(*form), nullptr);
+  Choose(*form, MenuCommand::kExit);
+  EXPECT_EQ(TrayIcon(*form), nullptr);
   EXPECT_TRUE(platform->Ended());
   EXPECT_FALSE(Qt(*form).Widget()->isVisible());
   EXPECT_NE(testing::TempDir::Contents(dir.Path("Norvalume.ini")).find("PAUSEMIN=10"),

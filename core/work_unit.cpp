@@ -1,4 +1,4 @@
-#include "core/status_record.h"
+#include "core/work_unit.h"
 
 namespace norvalume {
 

@@ -1,0 +1,71 @@
+#include "platform/forms/form_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvalume::platform::forms {
+
+int ToPixels(double twips, double twipsPerPixel) {
+  return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
+
+float ToTwips(double pixels, double twipsPerPixel) {
+  return static_cast<float>(pixels * twipsPerPixel);
+}
+
+double FittedPoints(double points, double width, const std::function<double(double)>& widthAt) {
+  constexpr double kSmallest = 5.0;
+  while (width > 0 && points > kSmallest && widthAt(points) > width)
+    points = std::max(kSmallest, points - 0.25);
+  return points;
+}
+
+std::optional<Rgb> ToRgb(Colour colour) {
+  if (colour < 0 || colour > 0xFFFFFF) return std::nullopt;
+  return Rgb{colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
+}
+
+float BarFill(float value) {
+  return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 100.0f);
+}
+
+bool IsAcceptableSkinSize(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kLargestSkinSide && height <= kLargestSkinSide;
+}
+
+std::optional<PictureCopy> ClipToPicture(PixelRect target, PixelRect source, double pictureWidth,
+                                         double pictureHeight) {
+  if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0)
+    return std::nullopt;
+  const double left = std::max(source.x, 0.0), top = std::max(source.y, 0.0);
+  const double right = std::min(source.x + source.width, pictureWidth);
+  const double bottom = std::min(source.y + source.height, pictureHeight);
+  if (right <= left || bottom <= top) return std::nullopt;
+  const double sx = target.width / source.width, sy = target.height / source.height;
+  const PixelRect inside{left, top, right - left, bottom - top};
+  return PictureCopy{inside,
+                     {target.x + (left - source.x) * sx, target.y + (top - source.y) * sy,
+                      inside.width * sx, inside.height * sy}};
+}
+
+PixelPoint CentredOrigin(int areaLeft, int areaTop, int areaWidth, int areaHeight, int width,
+                         int height) {
+  return {areaLeft + (areaWidth - width) / 2, areaTop + (areaHeight - height) / 2};
+}
+
+bool IsSeparator(const MenuItem& item) {
+  return item.caption == "-";
+}
+
+std::string TipText(const std::string& text) {
+  constexpr std::size_t kTipCharacters = 63;
+  const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < kTipCharacters; ++characters) {
+    ++end;
+    while (end < text.size() && continuation(text[end])) ++end;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace norvalume::platform::forms

@@ -1,0 +1,19 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/debug_log.h"
+
+namespace norvalume::platform {
+
+void LogDebug(std::string_view message) {
+  std::fprintf(stderr, "norvalume: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+void LogSystemError(std::string_view message) {
+  const int error = errno;
+  LogDebug(std::string(message) + ": " + std::strerror(error));
+}
+
+}  // namespace norvalume::platform

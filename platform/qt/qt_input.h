@@ -1,0 +1,27 @@
+#pragma once
+// Input on Qt turned into the shell's terms, and the fence that keeps exceptions out of Qt's loop.
+#include <Qt>
+#include <exception>
+#include <optional>
+
+#include "platform/debug_log.h"
+#include "platform/platform.h"
+
+namespace norvalume::platform::qt {
+
+// The button of a press; nullopt for buttons the shell does not know.
+std::optional<MouseButton> ToMouseButton(Qt::MouseButton button);
+
+// Runs an event handler; an exception it throws goes to the debug log, never into Qt's loop.
+template <typename F>
+void Dispatch(F&& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    LogDebug(e.what());
+  } catch (...) {
+    LogDebug("unexpected failure in an event handler");
+  }
+}
+
+}  // namespace norvalume::platform::qt

@@ -1,0 +1,29 @@
+// <windows.h> comes before every other Windows header.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/debug_log.h"
+#include "platform/win32/win32_text.h"
+
+namespace norvalume::platform {
+
+void LogDebug(std::string_view message) {
+  const std::wstring line = L"norvalume: " + win32::Wide(message) + L"\n";
+  OutputDebugStringW(line.c_str());
+}
+
+void LogSystemError(std::string_view message) {
+  const DWORD error = GetLastError();
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring reason =
+      length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
+  LogDebug(std::string(message) + ": " + win32::Utf8(reason));
+}
+
+}  // namespace norvalume::platform

@@ -1,0 +1,156 @@
+#include "shell/status_window.h"
+
+#include "core/number_text.h"
+#include "settings/settings.h"
+#include "shell/about_box.h"
+#include "shell/layout.h"
+#include "shell/stacking.h"
+
+namespace norvalume::shell {
+namespace {
+
+constexpr const char* kProgramName = "Norvalume";
+constexpr platform::TwipRect kSkinArea{0, 0, 2300, 750};
+
+}  // namespace
+
+StatusWindow::StatusWindow(platform::Platform& platform, Owner& owner, const std::string& skin,
+                           const std::string& icon)
+    : platform_(platform),
+      owner_(owner),
+      window_(platform.MakeWindow(StatusWindowDesign(skin, icon), *this)),
+      tray_(platform.MakeTray(*window_)) {}
+
+StatusWindow::~StatusWindow() {
+  tray_.reset();  // before the window it belongs to
+}
+
+void StatusWindow::ApplyTextColour(std::int32_t colour) {
+  if (!window_->SetTextColour(colour) || !window_->SetControlTextColour(kPercentLabel, colour)) {
+    window_->SetTextColour(kWhite);
+    window_->SetControlTextColour(kPercentLabel, kWhite);
+  }
+}
+
+bool StatusWindow::LoadSkin(const std::string& path) {
+  return window_->LoadPicture(kSkinBox, path);
+}
+
+void StatusWindow::DrawSkin(bool blit) {
+  const float boxWidth = window_->ControlWidth(kSkinBox);
+  const float boxHeight = window_->ControlHeight(kSkinBox);
+  if (blit) {
+    // The box's size in twips serves as a pixel count: the block copied is as many times larger as
+    // there are twips in a pixel, and the stretch maps it back onto the window at that scale.
+    const int width = static_cast<int>(RoundHalfEven(boxWidth));
+    const int height = static_cast<int>(RoundHalfEven(boxHeight));
+    window_->CopyPicture(kSkinBox, width, height, static_cast<int>(kSkinArea.width),
+                         static_cast<int>(kSkinArea.height));
+  } else {
+    window_->PaintPicture(kSkinBox, kSkinArea, {0, 0, boxWidth, boxHeight});
+  }
+}
+
+void StatusWindow::SetSize(float width, float height) {
+  window_->Move(window_->Left(), window_->Top(), width, height);
+}
+
+void StatusWindow::SetPosition(float top, float left) {
+  window_->Move(left, top, window_->Width(), window_->Height());
+}
+
+void StatusWindow::Show() {
+  window_->SetVisible(true);
+}
+
+void StatusWindow::SetFontSize(float points) {
+  window_->SetFontSize(points);
+  window_->SetControlFontSize(kPercentLabel, points);
+}
+
+void StatusWindow::ShowPercent(const std::string& text) {
+  window_->SetCaption(kPercentLabel, text);
+}
+
+void StatusWindow::SetBarValue(float value) {
+  window_->SetBarValue(kProgressBar, value);
+}
+
+void StatusWindow::Redraw(bool blit, const std::string& line, float x, float y) {
+  window_->ClearSurface();
+  DrawSkin(blit);
+  window_->SetTextPosition(x, y);
+  window_->Print(line);
+}
+
+void StatusWindow::RepaintNow() {
+  window_->RepaintNow();
+}
+
+void StatusWindow::SetAlwaysOnTop(bool on) {
+  ApplyStackingMode(*window_, on ? 1 : 0);
+}
+
+void StatusWindow::AddTrayIcon() {
+  tray_->Add(kProgramName);
+}
+
+void StatusWindow::SetTrayStatus(const std::string& text) {
+  tray_->SetToolTip(kProgramName + text);
+}
+
+void StatusWindow::RemoveTrayIcon() {
+  tray_->Remove();
+}
+
+void StatusWindow::ShowMessage(const std::string& text) {
+  platform_.ShowMessageBox(text, kProgramName);
+}
+
+void StatusWindow::OnMousePress(int control, platform::MouseButton button) {
+  // Presses on the percentage and the bar act as presses on the window.
+  if (control != 0 && control != kPercentLabel && control != kProgressBar) return;
+  if (button == platform::MouseButton::kLeft) window_->BeginDrag();
+  if (button == platform::MouseButton::kRight) window_->PopupMenu();
+}
+
+void StatusWindow::OnTrayPress(platform::MouseButton button) {
+  if (button != platform::MouseButton::kLeft && button != platform::MouseButton::kRight) return;
+  if (window_->Visible()) window_->BringToFront();
+  platform_.RunPendingEvents();
+  // The menu is the way back to a hidden window.
+  if (button == platform::MouseButton::kRight) window_->PopupMenu();
+}
+
+void StatusWindow::OnMenuChoice(int item) {
+  switch (static_cast<MenuCommand>(item)) {
+    case MenuCommand::kAlwaysOnTop:
+      ToggleAlwaysOnTop();
+      break;
+    case MenuCommand::kMinimise:
+      window_->SetVisible(false);  // the icon and the refreshes go on
+      break;
+    case MenuCommand::kVersion:
+      ShowAboutBox();
+      break;
+    case MenuCommand::kExit:
+      window_->Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void StatusWindow::ToggleAlwaysOnTop() {
+  const int item = static_cast<int>(MenuCommand::kAlwaysOnTop);
+  window_->SetChecked(item, !window_->Checked(item));
+  SetAlwaysOnTop(window_->Checked(item));
+}
+
+void StatusWindow::ShowAboutBox() {
+  window_->SetVisible(false);
+  AboutBox(platform_).ShowModal();
+  window_->SetVisible(true);
+}
+
+}  // namespace norvalume::shell

@@ -1,0 +1,74 @@
+#pragma once
+// The status window: the skin with the percentage, the bar and the finish line over it; its
+// pop-up menu and dragging; its notification-area icon and what presses on it do.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace norvalume::shell {
+
+class StatusWindow final : public platform::WindowEvents {
+ public:
+  // What the window asks of the program around it.
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    // A minute has passed.
+    virtual void OnMinuteTick() = 0;
+    // The window is closing, whatever caused it; the program ends.
+    virtual void OnClosing() = 0;
+  };
+
+  // skin and icon: the default skin and the program icon, as file bytes. The window is hidden.
+  StatusWindow(platform::Platform& platform, Owner& owner, const std::string& skin,
+               const std::string& icon);
+  ~StatusWindow() override;
+
+  platform::Window& Window() { return *window_; }
+
+  // Sets the colour of the printed text and the percentage; a value that is no colour gives white.
+  void ApplyTextColour(std::int32_t colour);
+  // Replaces the skin by the picture in a file; false when it is no picture (the skin stays).
+  bool LoadSkin(const std::string& path);
+  // Paints the skin onto the drawing surface: painted scaled, or copied with blits.
+  void DrawSkin(bool blit);
+  // The window's outer size and its top and left edges, in twips.
+  void SetSize(float width, float height);
+  void SetPosition(float top, float left);
+  void Show();
+  // Size of the printed text and of the percentage, in points.
+  void SetFontSize(float points);
+  void ShowPercent(const std::string& text);
+  void SetBarValue(float value);
+  // Clears the surface, paints the skin again and prints line at x, y twips over it.
+  void Redraw(bool blit, const std::string& line, float x, float y);
+  void RepaintNow();
+  // The always-on-top switch: the window joins or leaves the topmost band, and is shown.
+  void SetAlwaysOnTop(bool on);
+  // The notification-area icon: shown with the program's name as tip, the status after the name.
+  void AddTrayIcon();
+  void SetTrayStatus(const std::string& text);
+  void RemoveTrayIcon();
+  // A modal message titled with the program's name.
+  void ShowMessage(const std::string& text);
+
+  // platform::WindowEvents
+  void OnClose() override { owner_.OnClosing(); }
+  void OnTimer() override { owner_.OnMinuteTick(); }
+  void OnMousePress(int control, platform::MouseButton button) override;
+  void OnMenuChoice(int item) override;
+  void OnTrayPress(platform::MouseButton button) override;
+
+ private:
+  void ToggleAlwaysOnTop();
+  void ShowAboutBox();
+
+  platform::Platform& platform_;
+  Owner& owner_;
+  std::unique_ptr<platform::Window> window_;
+  std::unique_ptr<platform::Tray> tray_;
+};
+
+}  // namespace norvalume::shell

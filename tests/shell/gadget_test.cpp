@@ -1,0 +1,185 @@
+// The gadget's sequence: start-up order, the tick counter and its refreshes, the shutdown.
+#include "shell/gadget.h"
+
+#include <string>
+#include <vector>
+
+#include "gadget_fixture.h"
+
+namespace norvalume::shell {
+namespace {
+
+using Calls = std::vector<std::string>;
+using testing::TempDir;
+
+class Sequence : public testing::GadgetTest {};
+
+constexpr const char* kPaintSkin = "PaintPicture 3 0,0 2300x750 from 0,0 1890x585";
+
+TEST_F(Sequence, MissingSettingsFileShowsOnlyTheMessage) {
+  WriteState("prog=0.25\ncpu=3600\n");
+  Start(std::nullopt);
+  const Calls expected{
+      "MessageBox Norvalume: うぐぅ…探してるのに "
+      "iniファイルが見つからないの…\r\nどこかに落ちてない？",
+      "EndProgram"};
+  EXPECT_EQ(platform.calls, expected);
+  // Nothing runs afterwards, and no settings file appeared.
+  for (int i = 0; i < 20; ++i) window->events.OnTimer();
+  window->Close();
+  EXPECT_EQ(platform.calls, (Calls{expected[0], expected[1], "Close 1"}));
+  EXPECT_FALSE(platform.tray->shown);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("Norvalume.ini")));
+  // A directory of that name does not count as the settings file.
+  std::filesystem::create_directory(dir.Path("Norvalume.ini"));
+  Start(std::nullopt);
+  EXPECT_EQ(platform.calls.back(), "EndProgram");
+}
+
+TEST_F(Sequence, StartUpOrderWithTheWorkedExample) {
+  WriteState("prog=0.25\r\ncpu=3600\r\n");
+  Start("[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n");
+  const Calls expected{
+      kPaintSkin,
+      "Move 0,0 2250x710",
+      "Move 6000,3000 2250x710",  // "POSX" is the top edge, "POSY" the left
+      "Show",
+      "FontSize 9",
+      "ControlFontSize 1 9",
+      "TrayAdd Norvalume",
+      "Caption 1 25.000%",
+      "BarValue 2 25",
+      "TrayTip Norvalume[FinTime:2000/01/01 03:00][Now:25.%]",
+      "ClearSurface",
+      kPaintSkin,
+      "TextPosition 500,40",
+      "Print Fin: 2000/01/01 03:00",
+      "Stacking topmost",
+      "RepaintNow",
+  };
+  EXPECT_EQ(platform.calls, expected);
+  EXPECT_EQ(gadget->TicksSinceRefresh(), 0);
+  EXPECT_EQ(gadget->StatePath(), dir.Path("state.txt"));
+  EXPECT_TRUE(window->visible);
+}
+
+TEST_F(Sequence, EmptySettingsFileAndNoStateFile) {
+  Start("");
+  // Centred by the design size on a 1024 × 768 screen: top 4958, left 5310.
+  EXPECT_TRUE(Called("Move 5310,4958 2250x710"));
+  const auto refresh = std::find(platform.calls.begin(), platform.calls.end(), "Caption 1 0.000%");
+  ASSERT_NE(refresh, platform.calls.end());
+  const Calls expected{"Caption 1 0.000%",
+                       "BarValue 2 0",
+                       "TrayTip Norvalume[FinTime:Can't calculation][Now:0.%]",
+                       "ClearSurface",
+                       kPaintSkin,
+                       "TextPosition 500,40",
+                       "Print Fin: Can't calculation"};
+  EXPECT_EQ(Calls(refresh, refresh + 7), expected);
+  // The default interval is 10: the first periodic refresh follows the tenth tick.
+  for (int tick = 1; tick <= 9; ++tick) gadget->OnMinuteTick();
+  EXPECT_EQ(Count("ClearSurface"), 1);
+  gadget->OnMinuteTick();
+  EXPECT_EQ(Count("ClearSurface"), 2);
+  EXPECT_EQ(gadget->TicksSinceRefresh(), 0);
+}
+
+TEST_F(Sequence, RefreshEveryIntervalTicks) {
+  const struct {
+    const char* pauseMin;
+    std::vector<int> refreshedAfter;  // tick numbers, of the first nine
+  } cases[] = {
+      {"3", {3, 6, 9}},
+      {"1", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"0", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"-5", {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"7.5", {8}},
+  };
+  for (const auto& c : cases) {
+    Start(std::string("[SYSTEM]\nPAUSEMIN=") + c.pauseMin + "\n");
+    std::vector<int> refreshed;
+    for (int tick = 1; tick <= 9; ++tick) {
+      const auto before = Count("ClearSurface");
+      window->events.OnTimer();
+      if (Count("ClearSurface") > before) {
+        refreshed.push_back(tick);
+        EXPECT_EQ(gadget->TicksSinceRefresh(), 0);
+      }
+      EXPECT_LE(gadget->TicksSinceRefresh(), std::max(gadget->RefreshMinutes(), 0));
+    }
+    EXPECT_EQ(refreshed, c.refreshedAfter) << c.pauseMin;
+  }
+}
+
+TEST_F(Sequence, RefreshFollowsTheFileAndKeepsValuesOfAnEmptyOne) {
+  WriteState("prog=0.3\ncpu=100\n");
+  Start("[SYSTEM]\nPAUSEMIN=1\n");
+  WriteState("");
+  Clear();
+  gadget->OnMinuteTick();
+  EXPECT_EQ(platform.calls.at(0), "Caption 1 30.000%");
+  std::filesystem::remove(dir.Path("state.txt"));
+  Clear();
+  gadget->OnMinuteTick();
+  EXPECT_EQ(platform.calls.at(0), "Caption 1 0.000%");
+  WriteState("prog=0.123456\ncpu=1\n");
+  Clear();
+  gadget->OnMinuteTick();
+  EXPECT_EQ(platform.calls.at(0), "Caption 1 12.346%");
+  EXPECT_EQ(platform.calls.at(1), "BarValue 2 12.3456");
+  EXPECT_EQ(platform.calls.at(2).substr(platform.calls.at(2).size() - 13), "[Now:12.346%]");
+}
+
+TEST_F(Sequence, TextColourAndSkinMessage) {
+  const std::string text = dir.Write("skin.txt", "not a picture");
+  const struct {
+    std::string colour;
+    Calls calls;
+  } cases[] = {
+      {"65535", {"TextColour 65535", "ControlTextColour 1 65535"}},
+      {"abc", {"TextColour 16777215", "ControlTextColour 1 16777215"}},
+      {"16777216",
+       {"TextColour 16777216 refused", "TextColour 16777215", "ControlTextColour 1 16777215"}},
+  };
+  for (const auto& c : cases) {
+    Start("[SYSTEM]\r\nBGFILE=" + text + "\r\nFORECOLOR=" + c.colour + "\r\n");
+    EXPECT_EQ(Calls(platform.calls.begin(), platform.calls.begin() + c.calls.size()), c.calls)
+        << c.colour;
+    EXPECT_TRUE(Called("MessageBox Norvalume: " + text + "\r\n無効なファイル名です"));
+    EXPECT_TRUE(window->visible);  // start-up goes on with the default skin
+  }
+}
+
+TEST_F(Sequence, ShutdownRemovesTheIconThenSaves) {
+  const std::string ini =
+      dir.Write("Norvalume.ini", "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\n\r\n[OTHER]\r\nX=1\r\n");
+  Start(std::nullopt);
+  window->top = 4500;  // dragged
+  window->left = -30;
+  Clear();
+  gadget->OnClosing();
+  EXPECT_EQ(platform.calls, (Calls{"TrayRemove", "EndProgram"}));
+  std::string expected =
+      "; mine\r\n[SYSTEM]\r\nBITBLT=1\r\nPOSX=4500\r\nPOSY=-30\r\nPAUSEMIN=10\r\nFILE=" +
+      dir.Path("state.txt") + "\r\n\r\n[OTHER]\r\nX=1\r\n";
+  std::string saved = TempDir::Contents(ini);
+#ifdef _WIN32
+  // Wine rewrites the whole file without its blank lines; Windows itself edits in place.
+  std::erase(expected, '\r');
+  std::erase(saved, '\r');
+  const auto dropBlankLines = [](std::string& text) {
+    for (std::size_t at; (at = text.find("\n\n")) != std::string::npos;) text.erase(at, 1);
+  };
+  dropBlankLines(expected);
+  dropBlankLines(saved);
+#endif
+  EXPECT_EQ(saved, expected);
+  // Closing twice saves once; ticks after the end do nothing.
+  gadget->OnClosing();
+  gadget->OnMinuteTick();
+  EXPECT_EQ(platform.calls.size(), 2u);
+}
+
+}  // namespace
+}  // namespace norvalume::shell
