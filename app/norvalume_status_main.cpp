@@ -1,3 +1,4 @@
+// norvalume-status: prints one refresh's texts for scripts and status bars.
 #include <iostream>
 
 #include "app/status_command.h"

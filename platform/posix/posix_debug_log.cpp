@@ -1,3 +1,4 @@
+// The debug log on POSIX: standard error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -9,28 +9,30 @@
 #include <climits>
 #include <string>
 
+#include "platform/debug_log.h"
 #include "platform/file_system.h"
+#include "platform/posix/posix_fd.h"
 
 namespace norvalume::platform {
 namespace {
 
 class FdReader final : public ByteReader {
  public:
-  explicit FdReader(int fd) : fd_(fd) {}
-  ~FdReader() override { ::close(fd_); }
-  FdReader(const FdReader&) = delete;
-  FdReader& operator=(const FdReader&) = delete;
+  FdReader(posix::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer, size);
+      const ssize_t n = ::read(fd_.Get(), buffer, size);
       if (n >= 0) return n;
-      if (errno != EINTR) return -1;
+      if (errno == EINTR) continue;
+      LogSystemError("reading " + path_);
+      return -1;
     }
   }
 
  private:
-  int fd_;
+  posix::UniqueFd fd_;
+  std::string path_;
 };
 
 std::string ExecutableDirectory() {
@@ -58,15 +60,16 @@ class PosixFileSystem final : public FileSystem {
 
   std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {
     // O_NONBLOCK: a FIFO swapped in after the ordinary-file test must not block the refresh.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.Valid()) {
+      // Gone since it was found is no failure: the client may be replacing it.
+      if (errno != ENOENT) LogSystemError("opening " + path);
       return nullptr;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return std::make_unique<FdReader>(fd);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    return std::make_unique<FdReader>(std::move(fd), path);
   }
 
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {

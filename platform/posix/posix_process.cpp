@@ -1,3 +1,4 @@
+// The process's edges on POSIX: the arguments as they come (UTF-8), streams as they are.
 #include "platform/process.h"
 
 namespace norvalume::platform {

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/debug_log.h"
+#include "platform/posix/posix_fd.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
 
@@ -22,26 +24,29 @@ constexpr int kMaxLinkDepth = 40;
 enum class ReadResult { kOk, kMissing, kFailed };
 
 ReadResult ReadWhole(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT ? ReadResult::kMissing : ReadResult::kFailed;
+  const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid()) {
+    if (errno == ENOENT) return ReadResult::kMissing;
+    LogSystemError("opening " + path);
+    return ReadResult::kFailed;
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    LogDebug(path + " is not an ordinary file");
     return ReadResult::kFailed;
   }
   text.clear();
   char buffer[64 * 1024];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
+      LogSystemError("reading " + path);
       return ReadResult::kFailed;
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return ReadResult::kOk;
 }
 
@@ -86,10 +91,14 @@ mode_t NewFileMode() {
 }
 
 void SyncDirectory(const std::string& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  const posix::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) ::fsync(fd.Get());
+}
+
+// Logs what failed with the reason, and gives false.
+bool Failed(const std::string& what) {
+  LogSystemError(what);
+  return false;
 }
 
 bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
@@ -99,18 +108,20 @@ bool ReplaceFile(const std::string& target, const std::string& text, const struc
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
                      "." + base + ".XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, text);
+  posix::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd.Valid()) return Failed("making a temporary file beside " + target);
+  bool ok = WriteAll(fd.Get(), text) || Failed("writing " + temp);
   if (ok && old != nullptr) {
-    if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    if (::fchown(fd.Get(), old->st_uid, old->st_gid) != 0) {
       // Not permitted for other users' files; the permissions below are what matter.
     }
   }
-  ok = ok && ::fchmod(fd, old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  ok = ok && (::fchmod(fd.Get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0 ||
+              Failed("setting the permissions of " + temp));
+  ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + temp + " to disk"));
+  ok = (fd.Close() || Failed("closing " + temp)) && ok;
+  ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 ||
+              Failed("replacing " + target + " by " + temp));
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
@@ -145,11 +156,17 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
   struct stat old {};
   const bool exists = read == ReadResult::kOk && ::stat(target.c_str(), &old) == 0;
   // A file without any write permission is read-only, also for a superuser.
-  if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) return false;
+  if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    LogDebug(target + " is read-only: nothing written");
+    return false;
+  }
   std::string updated = text;
   for (const auto& [key, value] : entries) {
     std::optional<std::string> next = ProfileTextWrite(updated, section, key, value);
-    if (!next) return false;
+    if (!next) {
+      LogDebug(key + " cannot be written to " + file + ": its value holds a line break");
+      return false;
+    }
     updated = std::move(*next);
   }
   if (exists && updated == text) return true;

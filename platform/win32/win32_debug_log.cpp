@@ -1,3 +1,4 @@
+// The debug log on Windows: the debugger's output, with FormatMessageW for the reason.
 // <windows.h> comes before every other Windows header.
 #include <windows.h>
 

@@ -3,6 +3,7 @@
 // and local modification times with the daylight-saving rule of the file's own date.
 #include <windows.h>
 
+#include "platform/debug_log.h"
 #include "platform/file_system.h"
 #include "platform/win32/win32_text.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 class HandleReader final : public ByteReader {
  public:
-  explicit HandleReader(HANDLE h) : h_(h) {}
+  HandleReader(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
   ~HandleReader() override { CloseHandle(h_); }
   HandleReader(const HandleReader&) = delete;
   HandleReader& operator=(const HandleReader&) = delete;
@@ -19,12 +20,16 @@ class HandleReader final : public ByteReader {
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     DWORD got = 0;
     const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (!ReadFile(h_, buffer, want, &got, nullptr)) return -1;
+    if (!ReadFile(h_, buffer, want, &got, nullptr)) {
+      LogSystemError("reading " + path_);
+      return -1;
+    }
     return static_cast<std::ptrdiff_t>(got);
   }
 
  private:
   HANDLE h_;
+  std::string path_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -57,12 +62,14 @@ class Win32FileSystem final : public FileSystem {
         CreateFileW(win32::Wide(path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-      CloseHandle(h);
+    if (h == INVALID_HANDLE_VALUE) {
+      // Gone since it was found is no failure: the client may be replacing it.
+      if (GetLastError() != ERROR_FILE_NOT_FOUND) LogSystemError("opening " + path);
       return nullptr;
     }
-    return std::make_unique<HandleReader>(h);
+    auto reader = std::make_unique<HandleReader>(h, path);
+    if (GetFileType(h) != FILE_TYPE_DISK) return nullptr;
+    return reader;
   }
 
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {

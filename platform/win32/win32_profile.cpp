@@ -1,6 +1,7 @@
 // Profile files through Windows' own private-profile functions.
 #include <windows.h>
 
+#include "platform/debug_log.h"
 #include "platform/profile.h"
 
 namespace norvalume::platform {
@@ -15,8 +16,14 @@ std::string ProfileRead(const std::string& section, const std::string& key,
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
                   const std::string& file) {
   // A line break inside the value would smuggle new lines, and so new keys, into the file.
-  if (value.find_first_of("\r\n") != std::string::npos) return false;
-  return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+  if (value.find_first_of("\r\n") != std::string::npos) {
+    LogDebug(key + " cannot be written to " + file + ": its value holds a line break");
+    return false;
+  }
+  if (WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0)
+    return true;
+  LogSystemError("writing " + key + " to " + file);
+  return false;
 }
 
 bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,

@@ -1,3 +1,4 @@
+// The Linux file, profile and text layer on the real file system.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
