@@ -48,14 +48,22 @@ check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { 
 check "the percentage label shows" awk -v b="$(brightness "$shot" 40x16+505+216)" 'BEGIN { exit !(b > 0.15) }'
 check "the bar is filled to its value" awk -v lit="$(blueness "$shot" 50x6+444+235)" 'BEGIN { exit !(lit > 0.5) }'
 
+# A left drag on the skin moves the window: the system's own move, as from a caption bar.
+xdotool mousemove 410 230 sleep 0.2 mousedown 1 sleep 0.2 mousemove 430 240 sleep 0.1 mousemove 470 270 sleep 0.1 \
+  mousemove 510 290 sleep 0.3 mouseup 1
+sleep 0.5
+read -r x y _ <<<"$(geometry_of "$win")"
+check "a left drag moves it (to $x, $y)" test "$x $y" = "500 260"
+
 popups() { xwininfo -root -children | grep -c 'norvalume.exe'; }
 before=$(popups)
-xdotool mousemove 520 220 click 3
+xdotool mousemove 620 280 click 3
 check "a right click on the window opens the menu" wait_for test "$(popups)" -gt "$before"
 sleep 0.5
 xdotool key x
 check "exit ends the program" wait_for bash -c "! kill -0 $pid"
 check "exit writes the settings file" grep -q "PAUSEMIN=10" "$app/Norvalume.ini"
+check "with the place it was dragged to" grep -q "POSX=3900" "$app/Norvalume.ini"
 check "keeping the user's own lines" grep -q "^; mine" "$app/Norvalume.ini"
 
 bare=$E2E_DIR/bare
