@@ -26,7 +26,7 @@ void Gadget::Start() {
   if (ended_) return;  // closed while the skin message was open
   window_.DrawSkin(blitSkin_);
   // Centring uses the size the window still has from its design.
-  platform::Window& w = window_.Window();
+  platform::Window& w = window_.PlatformWindow();
   const StartPosition start = LoadStartPosition(
       settingsPath_, {w.Width(), w.Height()}, {platform_.ScreenWidth(), platform_.ScreenHeight()});
   refreshMinutes_ = LoadRefreshInterval(settingsPath_);
@@ -65,7 +65,7 @@ void Gadget::OnClosing() {
   if (ended_) return;
   ended_ = true;
   window_.RemoveTrayIcon();
-  platform::Window& w = window_.Window();
+  platform::Window& w = window_.PlatformWindow();
   SaveSettings(settingsPath_, {w.Top(), w.Left(), refreshMinutes_, statePath_});
   platform_.EndProgram();
 }

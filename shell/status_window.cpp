@@ -21,10 +21,6 @@ StatusWindow::StatusWindow(platform::Platform& platform, Owner& owner, const std
       window_(platform.MakeWindow(StatusWindowDesign(skin, icon), *this)),
       tray_(platform.MakeTray(*window_)) {}
 
-StatusWindow::~StatusWindow() {
-  tray_.reset();  // before the window it belongs to
-}
-
 void StatusWindow::ApplyTextColour(std::int32_t colour) {
   if (!window_->SetTextColour(colour) || !window_->SetControlTextColour(kPercentLabel, colour)) {
     window_->SetTextColour(kWhite);

@@ -24,9 +24,8 @@ class StatusWindow final : public platform::WindowEvents {
   // skin and icon: the default skin and the program icon, as file bytes. The window is hidden.
   StatusWindow(platform::Platform& platform, Owner& owner, const std::string& skin,
                const std::string& icon);
-  ~StatusWindow() override;
 
-  platform::Window& Window() { return *window_; }
+  platform::Window& PlatformWindow() { return *window_; }
 
   // Sets the colour of the printed text and the percentage; a value that is no colour gives white.
   void ApplyTextColour(std::int32_t colour);
@@ -68,7 +67,7 @@ class StatusWindow final : public platform::WindowEvents {
   platform::Platform& platform_;
   Owner& owner_;
   std::unique_ptr<platform::Window> window_;
-  std::unique_ptr<platform::Tray> tray_;
+  std::unique_ptr<platform::Tray> tray_;  // after window_: it goes first, its owner after
 };
 
 }  // namespace norvalume::shell

@@ -53,7 +53,9 @@ class QtEdition : public ::testing::Test {
     QApplication::processEvents();
     return gadget;
   }
-  static QtWindow& Qt(Gadget& gadget) { return dynamic_cast<QtWindow&>(gadget.Window().Window()); }
+  static QtWindow& Qt(Gadget& gadget) {
+    return dynamic_cast<QtWindow&>(gadget.Window().PlatformWindow());
+  }
   static QSystemTrayIcon* TrayIcon(Gadget& gadget) {
     QtTray* tray = Qt(gadget).Tray();
     return tray == nullptr ? nullptr : tray->Icon();
@@ -81,10 +83,10 @@ TEST_F(QtEdition, StatusWindowGeometryFlagsAndTexts) {
   QWidget* w = Qt(*form).Widget();
   EXPECT_EQ(platform->TwipsPerPixelX(), 15);  // 96 dpi
   EXPECT_EQ(w->geometry(), QRect(400, 200, 150, 47));
-  EXPECT_EQ(form->Window().Window().Left(), 6000);
-  EXPECT_EQ(form->Window().Window().Top(), 3000);
-  EXPECT_EQ(form->Window().Window().Width(), 2250);
-  EXPECT_EQ(form->Window().Window().Height(), 705);  // 47 whole pixels
+  EXPECT_EQ(form->Window().PlatformWindow().Left(), 6000);
+  EXPECT_EQ(form->Window().PlatformWindow().Top(), 3000);
+  EXPECT_EQ(form->Window().PlatformWindow().Width(), 2250);
+  EXPECT_EQ(form->Window().PlatformWindow().Height(), 705);  // 47 whole pixels
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(w->windowFlags() & Qt::Tool);  // no taskbar entry
@@ -121,17 +123,18 @@ double Lit(QWidget& bar) {
 TEST_F(QtEdition, BarFillsTheFractionalShare) {
   auto form = Start("");
   QWidget& bar = *Qt(*form).ControlWidget(kProgressBar);
-  form->Window().Window().SetBarValue(kProgressBar, 0);
+  form->Window().PlatformWindow().SetBarValue(kProgressBar, 0);
   const double empty = Lit(bar);
-  form->Window().Window().SetBarValue(kProgressBar, 12);
+  form->Window().PlatformWindow().SetBarValue(kProgressBar, 12);
   const double twelve = Lit(bar) - empty;
-  form->Window().Window().SetBarValue(kProgressBar, 12.3456f);
+  form->Window().PlatformWindow().SetBarValue(kProgressBar, 12.3456f);
   const double fraction = Lit(bar) - empty;
-  form->Window().Window().SetBarValue(kProgressBar, 100);
+  form->Window().PlatformWindow().SetBarValue(kProgressBar, 100);
   const double full = Lit(bar) - empty;
   EXPECT_GT(fraction, twelve);
   EXPECT_NEAR(fraction / full, 0.123456, 0.01);
-  form->Window().Window().SetBarValue(kProgressBar, 250);  // out of range shows as full, not more
+  form->Window().PlatformWindow().SetBarValue(kProgressBar,
+                                              250);  // out of range shows as full, not more
   EXPECT_NEAR(Lit(bar) - empty, full, 0.5);
 }
 
@@ -265,9 +268,9 @@ TEST_F(QtEdition, SkinFilesThatAreNoPictures) {
   auto form = Start("");
   for (const std::string& path : {text, big, cut})
     EXPECT_FALSE(form->Window().LoadSkin(path)) << path;
-  EXPECT_EQ(form->Window().Window().ControlWidth(shell::kSkinBox),
+  EXPECT_EQ(form->Window().PlatformWindow().ControlWidth(shell::kSkinBox),
             1890);  // the default skin stays: 126 px
-  EXPECT_EQ(form->Window().Window().ControlHeight(shell::kSkinBox), 585);
+  EXPECT_EQ(form->Window().PlatformWindow().ControlHeight(shell::kSkinBox), 585);
 }
 
 // Last: ending the program ends the shared application's event loops for good.
