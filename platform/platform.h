@@ -4,6 +4,7 @@
 // area icon; message boxes and the event loop. Geometry of windows and controls is in twips (1/1440
 // inch, 15 to a pixel at 96 dpi); blit sizes are in pixels. Texts are UTF-8.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,9 @@ class Window {
   virtual float Height() = 0;
   // Moves and sizes the window, in twips.
   virtual void Move(float left, float top, float width, float height) = 0;
+  // False where the window system never tells a window where it stands (native Wayland): Left
+  // and Top then mean nothing. The place last known can still be read after the display is gone.
+  virtual bool PositionKnown() = 0;
   virtual bool Visible() = 0;
   virtual void SetVisible(bool visible) = 0;
   // Puts the window into a stacking band, keeping its place and size; shows it if hidden.
@@ -137,6 +141,8 @@ class Window {
   // A menu item's check mark.
   virtual bool Checked(int item) = 0;
   virtual void SetChecked(int item, bool checked) = 0;
+  // Greys a menu item, so that it cannot be chosen, or makes it usable again.
+  virtual void SetItemEnabled(int item, bool enabled) = 0;
   // Shows the pop-up menu at the pointer; returns when it is closed, after any OnMenuChoice.
   virtual void PopupMenu() = 0;
   // Shows the window modally; returns once it has been closed.
@@ -156,6 +162,8 @@ class Tray {
   virtual bool SetToolTip(const std::string& tip) = 0;
   // Takes the icon away; false when it was not shown.
   virtual bool Remove() = 0;
+  // True while the icon stands in a notification area, where the user can press it.
+  virtual bool Shown() = 0;
 };
 
 struct Version {
@@ -183,6 +191,21 @@ class Platform {
   // The screen's width and height, in twips.
   virtual float ScreenWidth() = 0;
   virtual float ScreenHeight() = 0;
+  // Every screen's work area (the screen less its panels and taskbars), in twips.
+  virtual std::vector<TwipRect> WorkAreas() = 0;
+  // Makes this process the one that runs for key (a file-name-safe text) for this user. True when
+  // no other does; onAnotherStart then runs, from the event loop, whenever a later start asks.
+  // False when one runs already: it has been asked to show itself.
+  virtual bool ClaimSingleInstance(const std::string& key,
+                                   std::function<void()> onAnotherStart) = 0;
+  // Gives the claim up: later starts run on their own, and onAnotherStart runs no more.
+  virtual void ReleaseSingleInstance() = 0;
+  // ending runs, from the event loop, whenever the program is asked to end from outside: SIGTERM,
+  // SIGHUP or SIGINT, the session ending, the toolkit quitting. An empty ending stops that.
+  virtual void OnEndRequest(std::function<void()> ending) = 0;
+  // lastWords runs once if the display goes away and the program must end at once; windows can
+  // then tell only what they knew, and show nothing. An empty lastWords stops that.
+  virtual void OnDisplayLost(std::function<void()> lastWords) = 0;
   // The program's version numbers.
   virtual Version ProgramVersion() = 0;
 };

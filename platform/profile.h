@@ -1,6 +1,7 @@
 #pragma once
-// Access to an INI ("profile") file the way Windows' private-profile functions give it. All texts
-// are bytes in the system's narrow code page (UTF-8 on Linux, the ANSI code page on Windows).
+// Access to an INI ("profile") file the way Windows' private-profile functions give it. Texts and
+// the path are UTF-8; the file's own bytes are in the system's narrow code page (UTF-8 on Linux,
+// the ANSI code page on Windows).
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,7 +20,8 @@ bool ProfileWrite(const std::string& section, const std::string& key, const std:
 using ProfileEntries = std::vector<std::pair<std::string, std::string>>;  // key, value
 
 // Sets each key of section in turn, as ProfileWrite would; on Linux in one replacement of the file,
-// so that it holds all the values or, with false, none of them.
+// so that it holds the old text or all the new values. A key whose value holds a line break is
+// left out, the others are written, and the result is false.
 bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
                      const std::string& file);
 

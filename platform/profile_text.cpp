@@ -83,6 +83,11 @@ std::string_view Unquote(std::string_view v) {
   return v;
 }
 
+// Some editors start a UTF-8 file with a byte-order mark; it belongs to no line, and stays.
+std::size_t FirstLineStart(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
 // The line end that lines written into this file get: the file's own, CR LF for a file without one.
 std::string_view LineEndOf(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -98,7 +103,7 @@ std::string ProfileTextRead(std::string_view text, std::string_view section, std
   bool inSection = false;
   bool sectionSeen = false;
   Line line;
-  for (std::size_t at = 0; NextLine(text, at, line); at = line.next) {
+  for (std::size_t at = FirstLineStart(text); NextLine(text, at, line); at = line.next) {
     const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
     if (p.kind == Kind::kSection) {
       if (sectionSeen) return {};  // only the first section of that name is searched
@@ -121,7 +126,7 @@ std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_v
   bool sectionFound = false;
   Line anchor;  // the section's header or its last key line so far
   Line line;
-  for (std::size_t at = 0; NextLine(text, at, line); at = line.next) {
+  for (std::size_t at = FirstLineStart(text); NextLine(text, at, line); at = line.next) {
     const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
     if (p.kind == Kind::kSection) {
       if (sectionFound) break;
@@ -151,7 +156,8 @@ std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_v
     return out;
   }
   std::string out(text);
-  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(eol);
+  if (out.size() > FirstLineStart(text) && out.back() != '\n' && out.back() != '\r')
+    out.append(eol);
   out.append("[").append(section).append("]").append(eol).append(added);
   return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The INI rules of Windows' private-profile functions, applied to a file's text in memory.
-// Reading and editing work on bytes; no line other than the one edited changes.
+// Reading and editing work on bytes; no line other than the one edited changes. A UTF-8
+// byte-order mark at the start belongs to no line and is kept.
 #include <optional>
 #include <string>
 #include <string_view>

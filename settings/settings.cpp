@@ -1,8 +1,10 @@
 #include "settings/settings.h"
 
+#include <cmath>
+#include <limits>
+
 #include "core/number_text.h"
 #include "platform/profile.h"
-#include "platform/text_codec.h"
 #include "settings/conversions.h"
 
 namespace norvalume {
@@ -21,6 +23,12 @@ std::optional<std::int16_t> Read16(const std::string& path, const char* key) {
   return ToInteger16(text);
 }
 
+std::optional<std::int32_t> Read32(const std::string& path, const char* key) {
+  const std::string text = Read(path, key);
+  if (text.empty()) return std::nullopt;
+  return ToInteger32(text);
+}
+
 std::int32_t RoundToInt32(double value) {
   return static_cast<std::int32_t>(RoundHalfEven(value));
 }
@@ -29,25 +37,17 @@ std::int32_t RoundToInt32(double value) {
 
 std::string ReadSetting(const std::string& file, const std::string& section,
                         const std::string& key) {
-  using platform::Utf8ToNarrow;
-  return platform::NarrowToUtf8(
-      platform::ProfileRead(Utf8ToNarrow(section), Utf8ToNarrow(key), Utf8ToNarrow(file)));
+  return platform::ProfileRead(section, key, file);
 }
 
 bool WriteSetting(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value) {
-  using platform::Utf8ToNarrow;
-  return platform::ProfileWrite(Utf8ToNarrow(section), Utf8ToNarrow(key), Utf8ToNarrow(value),
-                                Utf8ToNarrow(file));
+  return platform::ProfileWrite(section, key, value, file);
 }
 
 bool WriteSettings(const std::string& file, const std::string& section,
                    const std::vector<std::pair<std::string, std::string>>& entries) {
-  using platform::Utf8ToNarrow;
-  platform::ProfileEntries narrow;
-  for (const auto& [key, value] : entries)
-    narrow.emplace_back(Utf8ToNarrow(key), Utf8ToNarrow(value));
-  return platform::ProfileWriteAll(Utf8ToNarrow(section), narrow, Utf8ToNarrow(file));
+  return platform::ProfileWriteAll(section, entries, file);
 }
 
 std::string SettingsFilePath(platform::FileSystem& files) {
@@ -86,7 +86,7 @@ std::string LoadSkinPath(const std::string& path, platform::FileSystem& files) {
 }
 
 StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen) {
-  StartPosition start{Read16(path, "POSX").value_or(-1), Read16(path, "POSY").value_or(-1)};
+  StartPosition start{Read32(path, "POSX").value_or(-1), Read32(path, "POSY").value_or(-1)};
   if (start.top < 0 && start.left < 0) {
     start.top = RoundToInt32(static_cast<double>(screen.height) / 2 -
                              static_cast<double>(window.height) / 2);
@@ -100,13 +100,24 @@ std::int32_t LoadRefreshInterval(const std::string& path) {
   return Read16(path, "PAUSEMIN").value_or(10);
 }
 
+std::int32_t WholeTwips(double twips) {
+  if (!(twips > std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
+  if (!(twips < std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::lround(twips));
+}
+
 bool SaveSettings(const std::string& path, const SavedSettings& values) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (values.place) {
+    entries.emplace_back("POSX", std::to_string(values.place->top));
+    entries.emplace_back("POSY", std::to_string(values.place->left));
+  }
+  entries.emplace_back("PAUSEMIN", std::to_string(values.refreshMinutes));
+  entries.emplace_back("FILE", values.statePath);
   // One step, so that an interrupted save leaves the old file or the new one, never a mixture.
-  return WriteSettings(path, kSystem,
-                       {{"POSX", ShortestText(values.top)},
-                        {"POSY", ShortestText(values.left)},
-                        {"PAUSEMIN", std::to_string(values.refreshMinutes)},
-                        {"FILE", values.statePath}});
+  return WriteSettings(path, kSystem, entries);
 }
 
 }  // namespace norvalume

@@ -58,21 +58,26 @@ bool LoadDrawingMode(const std::string& path);
 std::optional<std::int32_t> LoadTextColour(const std::string& path);
 // "BGFILE" when it names an ordinary file; "" otherwise (the default skin stays).
 std::string LoadSkinPath(const std::string& path, platform::FileSystem& files);
-// "POSX" and "POSY"; when both are missing or negative, centred on screen by the window's size.
+// "POSX" and "POSY", anything in the signed 32-bit range the save may have written (a place on a
+// second monitor); when both are missing or negative, centred on screen by the window's size.
 StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen);
 // "PAUSEMIN": minutes between refreshes, 10 when unset.
 std::int32_t LoadRefreshInterval(const std::string& path);
 
-// What the exit writes back: the window's place as it then is (twips), the interval, the path.
+// twips to the nearest whole number, kept within the signed 32-bit range.
+std::int32_t WholeTwips(double twips);
+
+// What the exit writes back: the window's place as it then is, the interval, the path.
 struct SavedSettings {
-  float top = 0;
-  float left = 0;
+  // Whole twips; nullopt where the window system cannot tell (POSX and POSY then stay as they are).
+  std::optional<StartPosition> place;
   std::int32_t refreshMinutes = 10;
   std::string statePath;
 };
 
-// Writes "POSX", "POSY", "PAUSEMIN" and "FILE" in that order, leaving every other line as it was;
-// true when the file holds them.
+// Writes "POSX", "POSY", "PAUSEMIN" and "FILE" in that order, leaving every other line as it was.
+// A key whose value cannot be written (a path with a line break) is left out and the others are
+// written; true when the file holds them all.
 bool SaveSettings(const std::string& path, const SavedSettings& values);
 
 }  // namespace norvalume

@@ -4,10 +4,32 @@
 #include "core/status_texts.h"
 
 namespace norvalume::shell {
+namespace {
+
+// A file-name-safe key for the settings file: one gadget runs for each.
+std::string InstanceKey(const std::string& settingsPath) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
+  for (const char c : settingsPath) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211u;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string key = "norvalume-";
+  for (int shift = 60; shift >= 0; shift -= 4) key += kHex[(hash >> shift) & 0xF];
+  return key;
+}
+
+}  // namespace
 
 Gadget::Gadget(platform::Platform& platform, platform::FileSystem& files, const std::string& skin,
                const std::string& icon)
     : platform_(platform), files_(files), window_(platform, *this, skin, icon) {}
+
+Gadget::~Gadget() {
+  platform_.OnEndRequest({});
+  platform_.OnDisplayLost({});
+  if (claimed_) platform_.ReleaseSingleInstance();
+}
 
 void Gadget::Start() {
   settingsPath_ = SettingsFilePath(files_);
@@ -17,6 +39,15 @@ void Gadget::Start() {
     platform_.EndProgram();
     return;
   }
+  if (!platform_.ClaimSingleInstance(InstanceKey(settingsPath_),
+                                     [this] { window_.ShowForAnotherStart(); })) {
+    ended_ = true;  // the running gadget shows itself; this start writes nothing
+    platform_.EndProgram();
+    return;
+  }
+  claimed_ = true;
+  platform_.OnEndRequest([this] { OnEndRequest(); });
+  platform_.OnDisplayLost([this] { OnDisplayLost(); });
   statePath_ = LoadStatePath(settingsPath_, files_);
   blitSkin_ = LoadDrawingMode(settingsPath_);
   if (const std::optional<std::int32_t> colour = LoadTextColour(settingsPath_))
@@ -32,6 +63,7 @@ void Gadget::Start() {
   refreshMinutes_ = LoadRefreshInterval(settingsPath_);
   window_.SetSize(kWorkingWidth, kWorkingHeight);
   window_.SetPosition(static_cast<float>(start.top), static_cast<float>(start.left));
+  window_.KeepOnScreen();  // the file keeps its values; the exit writes where the window stands
   window_.Show();
   window_.SetFontSize(kFontPoints);
   window_.AddTrayIcon();
@@ -61,13 +93,30 @@ void Gadget::Refresh() {
   window_.Redraw(blitSkin_, texts.finishLine, kFinishLineX, kFinishLineY);
 }
 
+void Gadget::OnEndRequest() {
+  window_.PlatformWindow().Close();  // raises OnClosing once
+}
+
+void Gadget::OnDisplayLost() {
+  if (ended_ || !started_) return;
+  ended_ = true;
+  SaveSettings(settingsPath_, ToSave());
+}
+
 void Gadget::OnClosing() {
   if (ended_) return;
   ended_ = true;
   window_.RemoveTrayIcon();
-  platform::Window& w = window_.PlatformWindow();
-  SaveSettings(settingsPath_, {w.Top(), w.Left(), refreshMinutes_, statePath_});
+  // Closed during start-up (while its message box was open): nothing was loaded to save yet.
+  if (started_) SaveSettings(settingsPath_, ToSave());
   platform_.EndProgram();
+}
+
+SavedSettings Gadget::ToSave() {
+  platform::Window& w = window_.PlatformWindow();
+  std::optional<StartPosition> place;
+  if (w.PositionKnown()) place = StartPosition{WholeTwips(w.Top()), WholeTwips(w.Left())};
+  return {place, refreshMinutes_, statePath_};
 }
 
 }  // namespace norvalume::shell

@@ -4,6 +4,7 @@
 #include "settings/settings.h"
 #include "shell/about_box.h"
 #include "shell/layout.h"
+#include "shell/placement.h"
 #include "shell/stacking.h"
 
 namespace norvalume::shell {
@@ -11,6 +12,8 @@ namespace {
 
 constexpr const char* kProgramName = "Norvalume";
 constexpr platform::TwipRect kSkinArea{0, 0, 2300, 750};
+constexpr float kReachablePixels = 20;
+constexpr int kMinimiseItem = static_cast<int>(MenuCommand::kMinimise);
 
 }  // namespace
 
@@ -55,8 +58,23 @@ void StatusWindow::SetPosition(float top, float left) {
   window_->Move(left, top, window_->Width(), window_->Height());
 }
 
+void StatusWindow::KeepOnScreen() {
+  const platform::TwipRect now{window_->Left(), window_->Top(), window_->Width(),
+                               window_->Height()};
+  const platform::TwipRect reachable =
+      KeepReachable(now, platform_.WorkAreas(), kReachablePixels * platform_.TwipsPerPixelX(),
+                    kReachablePixels * platform_.TwipsPerPixelY());
+  if (reachable.left != now.left || reachable.top != now.top)
+    window_->Move(reachable.left, reachable.top, now.width, now.height);
+}
+
 void StatusWindow::Show() {
   window_->SetVisible(true);
+}
+
+void StatusWindow::ShowForAnotherStart() {
+  window_->SetVisible(true);
+  window_->BringToFront();
 }
 
 void StatusWindow::SetFontSize(float points) {
@@ -107,7 +125,13 @@ void StatusWindow::OnMousePress(int control, platform::MouseButton button) {
   // Presses on the percentage and the bar act as presses on the window.
   if (control != 0 && control != kPercentLabel && control != kProgressBar) return;
   if (button == platform::MouseButton::kLeft) window_->BeginDrag();
-  if (button == platform::MouseButton::kRight) window_->PopupMenu();
+  if (button == platform::MouseButton::kRight) OpenMenu();
+}
+
+void StatusWindow::OpenMenu() {
+  // Without an icon to click, a hidden window could never come back.
+  window_->SetItemEnabled(kMinimiseItem, tray_->Shown());
+  window_->PopupMenu();
 }
 
 void StatusWindow::OnTrayPress(platform::MouseButton button) {
@@ -115,7 +139,7 @@ void StatusWindow::OnTrayPress(platform::MouseButton button) {
   if (window_->Visible()) window_->BringToFront();
   platform_.RunPendingEvents();
   // The menu is the way back to a hidden window.
-  if (button == platform::MouseButton::kRight) window_->PopupMenu();
+  if (button == platform::MouseButton::kRight) OpenMenu();
 }
 
 void StatusWindow::OnMenuChoice(int item) {
@@ -124,7 +148,7 @@ void StatusWindow::OnMenuChoice(int item) {
       ToggleAlwaysOnTop();
       break;
     case MenuCommand::kMinimise:
-      window_->SetVisible(false);  // the icon and the refreshes go on
+      Minimise();
       break;
     case MenuCommand::kVersion:
       ShowAboutBox();
@@ -141,6 +165,11 @@ void StatusWindow::ToggleAlwaysOnTop() {
   const int item = static_cast<int>(MenuCommand::kAlwaysOnTop);
   window_->SetChecked(item, !window_->Checked(item));
   SetAlwaysOnTop(window_->Checked(item));
+}
+
+void StatusWindow::Minimise() {
+  // The icon and the refreshes go on; without the icon nothing could bring the window back.
+  if (tray_->Shown()) window_->SetVisible(false);
 }
 
 void StatusWindow::ShowAboutBox() {

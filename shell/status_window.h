@@ -36,7 +36,11 @@ class StatusWindow final : public platform::WindowEvents {
   // The window's outer size and its top and left edges, in twips.
   void SetSize(float width, float height);
   void SetPosition(float top, float left);
+  // Moves the window onto the nearest screen when less than 20 × 20 pixels of it can be seen.
+  void KeepOnScreen();
   void Show();
+  // Shown and brought to the front, hidden or not: another start asked for this gadget.
+  void ShowForAnotherStart();
   // Size of the printed text and of the percentage, in points.
   void SetFontSize(float points);
   void ShowPercent(const std::string& text);
@@ -61,7 +65,9 @@ class StatusWindow final : public platform::WindowEvents {
   void OnTrayPress(platform::MouseButton button) override;
 
  private:
+  void OpenMenu();
   void ToggleAlwaysOnTop();
+  void Minimise();
   void ShowAboutBox();
 
   platform::Platform& platform_;

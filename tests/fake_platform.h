@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/number_text.h"
@@ -26,6 +27,8 @@ class FakeWindow final : public platform::Window {
   bool visible = false;
   bool loaded = true;
   bool acceptsColours = true;
+  bool positionKnown = true;
+  std::map<int, bool> enabled;  // menu items greyed (false) or not, as last set
   std::map<int, std::string> captions;
   std::map<int, bool> checked;
   std::map<int, float> values;
@@ -40,6 +43,7 @@ class FakeWindow final : public platform::Window {
   float Width() override { return width; }
   float Height() override { return height; }
   void Move(float l, float t, float w, float h) override;
+  bool PositionKnown() override { return positionKnown; }
   bool Visible() override { return visible; }
   void SetVisible(bool v) override;
   void SetStacking(platform::Stacking stacking) override;
@@ -62,6 +66,7 @@ class FakeWindow final : public platform::Window {
   bool LoadPicture(int, const std::string&) override { return false; }
   bool Checked(int item) override { return checked[item]; }
   void SetChecked(int item, bool value) override { checked[item] = value; }
+  void SetItemEnabled(int item, bool value) override { enabled[item] = value; }
   void PopupMenu() override;
   void ShowModal() override;
   void Close() override;
@@ -74,11 +79,13 @@ class FakeTray final : public platform::Tray {
  public:
   explicit FakeTray(FakePlatform& platform) : platform_(platform) {}
   bool shown = false;
+  bool docked = true;  // false: no notification area to show it in
   std::string tip;
 
   bool Add(const std::string& text) override;
   bool SetToolTip(const std::string& text) override;
   bool Remove() override;
+  bool Shown() override { return shown && docked; }
 
  private:
   FakePlatform& platform_;
@@ -92,6 +99,11 @@ class FakePlatform final : public platform::Platform {
   bool ended = false;
   float twipsPerPixel = 15;
   std::function<void(FakeWindow&)> duringModal;  // runs while a window is shown modally
+  std::function<void()> duringMessage;           // runs once while a message box is open
+  std::vector<platform::TwipRect> workAreas{{0, 0, 1024 * 15, 768 * 15}};
+  bool anotherRunning = false;  // ClaimSingleInstance finds one running for the key
+  std::string instanceKey;
+  std::function<void()> anotherStart, endRequest, displayLost;  // as the program registered them
 
   bool recording = true;  // false: nothing is kept, for runs of many events
 
@@ -114,6 +126,7 @@ class FakePlatform final : public platform::Platform {
   }
   void ShowMessageBox(const std::string& text, const std::string& title) override {
     Record("MessageBox " + title + ": " + text);
+    if (duringMessage) std::exchange(duringMessage, nullptr)();
   }
   void RunPendingEvents() override { Record("RunPendingEvents"); }
   void EndProgram() override {
@@ -125,6 +138,21 @@ class FakePlatform final : public platform::Platform {
   float TwipsPerPixelY() override { return twipsPerPixel; }
   float ScreenWidth() override { return 1024 * twipsPerPixel; }
   float ScreenHeight() override { return 768 * twipsPerPixel; }
+  std::vector<platform::TwipRect> WorkAreas() override { return workAreas; }
+  bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnother) override {
+    instanceKey = key;
+    Record(anotherRunning ? "ClaimSingleInstance: another runs" : "ClaimSingleInstance");
+    if (!anotherRunning) anotherStart = std::move(onAnother);
+    return !anotherRunning;
+  }
+  void ReleaseSingleInstance() override {
+    anotherStart = nullptr;
+    Record("ReleaseSingleInstance");
+  }
+  void OnEndRequest(std::function<void()> ending) override { endRequest = std::move(ending); }
+  void OnDisplayLost(std::function<void()> lastWords) override {
+    displayLost = std::move(lastWords);
+  }
   platform::Version ProgramVersion() override { return {1, 2, 0}; }
 };
 

@@ -1,6 +1,7 @@
 // Profile files on POSIX, on top of the INI rules in profile_text. A write never leaves a
 // truncated file behind: the new text goes into a temporary file beside the target, which is then
-// renamed over it, keeping the target's permissions; a symbolic link stays a link.
+// renamed over it, keeping the target's permissions; a symbolic link stays a link. Where the
+// folder allows no temporary file but the file may be written, it is written in place.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,23 @@ bool Failed(const std::string& what) {
   return false;
 }
 
+// Writes text over the file itself, as Windows does: for a file the user may write in a folder
+// where no temporary file can be made. The room is claimed first, so that a full disk fails
+// before anything is overwritten. Keeps the file's hard links and extended attributes.
+bool OverwriteFile(const std::string& target, const std::string& text) {
+  posix::UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.Valid()) return Failed("opening " + target + " to write it in place");
+  const auto size = static_cast<off_t>(text.size());
+  if (const int error = ::posix_fallocate(fd.Get(), 0, size); error != 0) {
+    errno = error;
+    return Failed("making room in " + target);
+  }
+  bool ok = WriteAll(fd.Get(), text) || Failed("writing " + target + " in place");
+  ok = ok && (::ftruncate(fd.Get(), size) == 0 || Failed("cutting " + target + " to its length"));
+  ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + target + " to disk"));
+  return (fd.Close() || Failed("closing " + target)) && ok;
+}
+
 bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
   const std::size_t slash = target.rfind('/');
   const std::string dir =
@@ -109,7 +127,13 @@ bool ReplaceFile(const std::string& target, const std::string& text, const struc
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
                      "." + base + ".XXXXXX";
   posix::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.Valid()) return Failed("making a temporary file beside " + target);
+  if (!fd.Valid()) {
+    if (old != nullptr && (errno == EACCES || errno == EPERM)) {
+      LogSystemError("no temporary file beside " + target + ", writing it in place");
+      return OverwriteFile(target, text);
+    }
+    return Failed("making a temporary file beside " + target);
+  }
   bool ok = WriteAll(fd.Get(), text) || Failed("writing " + temp);
   if (ok && old != nullptr) {
     if (::fchown(fd.Get(), old->st_uid, old->st_gid) != 0) {
@@ -161,16 +185,18 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
     return false;
   }
   std::string updated = text;
+  bool all = true;
   for (const auto& [key, value] : entries) {
     std::optional<std::string> next = ProfileTextWrite(updated, section, key, value);
     if (!next) {
       LogDebug(key + " cannot be written to " + file + ": its value holds a line break");
-      return false;
+      all = false;  // the other keys are still saved
+      continue;
     }
     updated = std::move(*next);
   }
-  if (exists && updated == text) return true;
-  return ReplaceFile(target, updated, exists ? &old : nullptr);
+  if (exists && updated == text) return all;
+  return ReplaceFile(target, updated, exists ? &old : nullptr) && all;
 }
 
 }  // namespace norvalume::platform

@@ -53,6 +53,7 @@ void QtPlatform::RunPendingEvents() {
 
 void QtPlatform::EndProgram() {
   ended_ = true;
+  session_.Ending();
   QCoreApplication::exit(0);
 }
 
@@ -76,6 +77,21 @@ float QtPlatform::ScreenWidth() {
 float QtPlatform::ScreenHeight() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen == nullptr ? 0 : static_cast<float>(screen->geometry().height()) * TwipsPerPixelY();
+}
+
+std::vector<TwipRect> QtPlatform::WorkAreas() {
+  std::vector<TwipRect> areas;
+  const float tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect r = screen->availableGeometry();
+    areas.push_back({static_cast<float>(r.x()) * tx, static_cast<float>(r.y()) * ty,
+                     static_cast<float>(r.width()) * tx, static_cast<float>(r.height()) * ty});
+  }
+  return areas;
+}
+
+bool QtPlatform::ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) {
+  return session_.ClaimSingleInstance(key, std::move(onAnotherStart));
 }
 
 Version QtPlatform::ProgramVersion() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/qt/qt_session.h"
 
 namespace norvalume::platform::qt {
 
@@ -24,12 +25,22 @@ class QtPlatform final : public Platform {
   float TwipsPerPixelY() override;
   float ScreenWidth() override;
   float ScreenHeight() override;
+  std::vector<TwipRect> WorkAreas() override;
+  bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) override;
+  void ReleaseSingleInstance() override { session_.ReleaseSingleInstance(); }
+  void OnEndRequest(std::function<void()> ending) override {
+    session_.OnEndRequest(std::move(ending));
+  }
+  void OnDisplayLost(std::function<void()> lastWords) override {
+    session_.OnDisplayLost(std::move(lastWords));
+  }
   Version ProgramVersion() override;
 
   bool Ended() const { return ended_; }
 
  private:
   QApplication app_;
+  Session session_;  // after app_: it listens in app_'s event loop
   bool ended_ = false;
 };
 

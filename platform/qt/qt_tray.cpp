@@ -48,6 +48,10 @@ bool QtTray::SetToolTip(const std::string& tip) {
   return true;
 }
 
+bool QtTray::Shown() {
+  return icon_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool QtTray::Remove() {
   if (!icon_) return false;
   icon_->hide();

@@ -19,6 +19,7 @@ class QtTray final : public Tray {
   bool Add(const std::string& tip) override;
   bool SetToolTip(const std::string& tip) override;
   bool Remove() override;
+  bool Shown() override;
 
   // The icon while it is shown, else nullptr; for tests.
   QSystemTrayIcon* Icon() { return icon_.get(); }

@@ -210,6 +210,11 @@ void QtWindow::Move(float left, float top, float width, float height) {
   if (design_.persistentSurface) EnsureSurface(r.size());
 }
 
+bool QtWindow::PositionKnown() {
+  // A Wayland client is never told where its window stands.
+  return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
 bool QtWindow::Visible() {
   return window_->isVisible();
 }
@@ -416,6 +421,7 @@ void QtWindow::PopupMenu() {
   for (auto& [action, id] : actions_) {
     action->setCheckable(checked_[id]);
     action->setChecked(checked_[id]);
+    action->setEnabled(!disabled_[id]);
   }
   QAction* chosen = menu_->exec(QCursor::pos());
   if (chosen == nullptr || platform_.Ended()) return;

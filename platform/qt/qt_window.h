@@ -35,6 +35,7 @@ class QtWindow final : public Window {
   float Width() override;
   float Height() override;
   void Move(float left, float top, float width, float height) override;
+  bool PositionKnown() override;
   bool Visible() override;
   void SetVisible(bool visible) override;
   void SetStacking(Stacking stacking) override;
@@ -58,6 +59,7 @@ class QtWindow final : public Window {
   bool LoadPicture(int pictureBox, const std::string& path) override;
   bool Checked(int item) override { return checked_[item]; }
   void SetChecked(int item, bool checked) override { checked_[item] = checked; }
+  void SetItemEnabled(int item, bool enabled) override { disabled_[item] = !enabled; }
   void PopupMenu() override;
   void ShowModal() override;
   void Close() override;
@@ -90,6 +92,7 @@ class QtWindow final : public Window {
   std::map<int, QWidget*> controls_;  // owned by the window
   std::map<int, QImage> pictures_;
   std::map<int, bool> checked_;
+  std::map<int, bool> disabled_;
   std::unique_ptr<QMenu> menu_;
   std::map<QAction*, int> actions_;
   QImage surface_;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/debug_log.h"
 #include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tray.h"
@@ -78,6 +79,66 @@ float Win32Platform::ScreenWidth() {
 }
 float Win32Platform::ScreenHeight() {
   return static_cast<float>(GetSystemMetrics(SM_CYSCREEN)) * TwipsPerPixelY();
+}
+
+namespace {
+BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info))
+    reinterpret_cast<std::vector<RECT>*>(areas)->push_back(info.rcWork);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<TwipRect> Win32Platform::WorkAreas() {
+  std::vector<RECT> rects;
+  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&rects));
+  const float tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+  std::vector<TwipRect> areas;
+  for (const RECT& r : rects) {
+    areas.push_back({static_cast<float>(r.left) * tx, static_cast<float>(r.top) * ty,
+                     static_cast<float>(r.right - r.left) * tx,
+                     static_cast<float>(r.bottom - r.top) * ty});
+  }
+  return areas;
+}
+
+bool Win32Platform::ClaimSingleInstance(const std::string& key,
+                                        std::function<void()> onAnotherStart) {
+  const std::wstring name = Wide(key);
+  showRequest_ = RegisterWindowMessageW((name + L"-show").c_str());
+  // Local\: one per user session, as the settings file is the user's.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
+  if (mutex == nullptr) {
+    LogSystemError("making the single-instance mutex");
+    return true;  // run, as before
+  }
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    // The running gadget may take the foreground to show itself.
+    AllowSetForegroundWindow(ASFW_ANY);
+    PostMessageW(HWND_BROADCAST, showRequest_, 0, 0);
+    return false;
+  }
+  instance_.Reset(mutex);
+  onAnotherStart_ = std::move(onAnotherStart);
+  return true;
+}
+
+void Win32Platform::ReleaseSingleInstance() {
+  onAnotherStart_ = nullptr;
+  instance_.Reset();
+}
+
+bool Win32Platform::SessionMessage(UINT message) {
+  if (message == 0 || message != showRequest_) return false;
+  if (onAnotherStart_) onAnotherStart_();
+  return true;
+}
+
+void Win32Platform::SessionEnding() {
+  if (ending_) ending_();
 }
 
 Version Win32Platform::ProgramVersion() {

@@ -4,9 +4,11 @@
 // screen's LOGPIXELSX / LOGPIXELSY.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_gdi.h"
 
 namespace norvalume::platform::win32 {
 
@@ -25,14 +27,32 @@ class Win32Platform final : public Platform {
   float TwipsPerPixelY() override;
   float ScreenWidth() override;
   float ScreenHeight() override;
+  std::vector<TwipRect> WorkAreas() override;
+  bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) override;
+  void ReleaseSingleInstance() override;
+  void OnEndRequest(std::function<void()> ending) override { ending_ = std::move(ending); }
+  // The display of a Windows session does not go away under a running program.
+  void OnDisplayLost(std::function<void()>) override {}
   Version ProgramVersion() override;
 
   bool Ended() const { return ended_; }
   // The message Explorer broadcasts when it has (re)started.
   UINT TaskbarCreatedMessage() const { return taskbarCreated_; }
+  // The messages a window passes on: a later start asking to be shown, the session ending.
+  // True when message was one of them.
+  bool SessionMessage(UINT message);
+  // The session is ending: the program is asked to end.
+  void SessionEnding();
 
  private:
+  struct CloseMutex {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+  };
   UINT taskbarCreated_ = 0;
+  UINT showRequest_ = 0;  // registered for the key the instance claimed
+  std::function<void()> onAnotherStart_;
+  std::function<void()> ending_;
+  Owned<HANDLE, CloseMutex> instance_;
   bool ended_ = false;
 };
 

@@ -1,16 +1,23 @@
-// Profile files through Windows' own private-profile functions.
+// Profile files through Windows' own private-profile functions, in their wide-character form, so
+// that a path the ANSI code page cannot spell still works. Windows keeps a file that is not Unicode
+// in the ANSI code page when it writes it.
 #include <windows.h>
 
 #include "platform/debug_log.h"
 #include "platform/profile.h"
+#include "platform/win32/win32_text.h"
 
 namespace norvalume::platform {
 
+using win32::Utf8;
+using win32::Wide;
+
 std::string ProfileRead(const std::string& section, const std::string& key,
                         const std::string& file) {
-  char buffer[1024] = {};
-  GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof buffer, file.c_str());
-  return std::string(buffer);
+  wchar_t buffer[1024] = {};
+  GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer, 1024,
+                           Wide(file).c_str());
+  return Utf8(buffer);
 }
 
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
@@ -20,7 +27,8 @@ bool ProfileWrite(const std::string& section, const std::string& key, const std:
     LogDebug(key + " cannot be written to " + file + ": its value holds a line break");
     return false;
   }
-  if (WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0)
+  if (WritePrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(value).c_str(),
+                                 Wide(file).c_str()) != 0)
     return true;
   LogSystemError("writing " + key + " to " + file);
   return false;

@@ -91,9 +91,9 @@ bool Win32Tray::Add(const std::string& tip) {
   if (shown_) return false;  // the shell keeps the icon as it is
   record_ = MakeTrayRecord(owner_.Handle(), owner_.Icon(), tip);
   shown_ = true;  // Explorer may start later: TaskbarCreated adds it then
-  if (Send(NIM_ADD, record_)) return true;
-  LogSystemError("adding the notification icon");
-  return false;
+  docked_ = Send(NIM_ADD, record_) != FALSE;
+  if (!docked_) LogSystemError("adding the notification icon");
+  return docked_;
 }
 
 bool Win32Tray::SetToolTip(const std::string& tip) {
@@ -109,7 +109,7 @@ bool Win32Tray::Remove() {
 }
 
 void Win32Tray::AddAgain() {
-  if (shown_) Send(NIM_ADD, record_);
+  if (shown_) docked_ = Send(NIM_ADD, record_) != FALSE;
 }
 
 }  // namespace norvalume::platform::win32

@@ -48,6 +48,7 @@ class Win32Tray final : public Tray {
   bool Add(const std::string& tip) override;
   bool SetToolTip(const std::string& tip) override;
   bool Remove() override;
+  bool Shown() override { return shown_ && docked_; }
 
   // Explorer has (re)started and forgotten the icon: it is added again as last sent.
   void AddAgain();
@@ -55,7 +56,8 @@ class Win32Tray final : public Tray {
  private:
   Win32Window& owner_;
   TrayRecord record_;
-  bool shown_ = false;
+  bool shown_ = false;   // added, and not removed
+  bool docked_ = false;  // the shell took it at the last add
 };
 
 }  // namespace norvalume::platform::win32

@@ -224,7 +224,9 @@ void Win32Window::PopupMenu() {
     if (forms::IsSeparator(item)) {
       AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     } else {
-      AppendMenuW(menu.Get(), MF_STRING | (checked_[item.id] ? MF_CHECKED : MF_UNCHECKED),
+      AppendMenuW(menu.Get(),
+                  MF_STRING | (checked_[item.id] ? MF_CHECKED : MF_UNCHECKED) |
+                      (disabled_[item.id] ? MF_GRAYED : MF_ENABLED),
                   static_cast<UINT_PTR>(item.id), Wide(item.caption).c_str());
     }
   }
@@ -292,6 +294,7 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
     if (tray_ != nullptr) tray_->AddAgain();
     return 0;
   }
+  if (platform_.SessionMessage(message)) return 0;
   switch (message) {
     case WM_PAINT:
       Paint();
@@ -327,6 +330,12 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       Close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // never stands in the way of logging off
+    case WM_ENDSESSION:
+      // The process may be ended as soon as this returns: the unload runs now.
+      if (wParam != FALSE && loaded_) platform_.SessionEnding();
       return 0;
     default:
       return DefWindowProcW(hwnd_, message, wParam, lParam);

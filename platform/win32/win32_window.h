@@ -39,6 +39,7 @@ class Win32Window final : public Window {
   float Width() override;
   float Height() override;
   void Move(float left, float top, float width, float height) override;
+  bool PositionKnown() override { return true; }
   bool Visible() override { return IsWindowVisible(hwnd_) != FALSE; }
   void SetVisible(bool visible) override;
   void SetStacking(Stacking stacking) override;
@@ -62,6 +63,7 @@ class Win32Window final : public Window {
   bool LoadPicture(int pictureBox, const std::string& path) override;
   bool Checked(int item) override { return checked_[item]; }
   void SetChecked(int item, bool checked) override { checked_[item] = checked; }
+  void SetItemEnabled(int item, bool enabled) override { disabled_[item] = !enabled; }
   void PopupMenu() override;
   void ShowModal() override;
   void Close() override;
@@ -113,6 +115,7 @@ class Win32Window final : public Window {
   POINT current_{};
   std::map<int, Control> controls_;
   std::map<int, bool> checked_;
+  std::map<int, bool> disabled_;
   Win32Tray* tray_ = nullptr;
   int pressed_ = 0;  // the control a button went down on
   bool loaded_ = true;

@@ -37,8 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t minutes = norvalume::LoadRefreshInterval(ini);
   if (minutes < -32768 || minutes > 32767) std::abort();
 
-  norvalume::SaveSettings(
-      ini, {static_cast<float>(start.top), static_cast<float>(start.left), minutes, statePath});
+  norvalume::SaveSettings(ini, {start, minutes, statePath});
+  const norvalume::StartPosition saved =
+      norvalume::LoadStartPosition(ini, {4740, 1605}, {15360, 11520});
+  if (start.top >= 0 || start.left >= 0) {  // both negative reads as "centre"
+    if (saved.top != start.top || saved.left != start.left) std::abort();
+  }
   if (norvalume::LoadRefreshInterval(ini) != minutes) std::abort();
   const std::string again = norvalume::LoadStatePath(ini, files);
   if (again != statePath.substr(0, 1023)) {

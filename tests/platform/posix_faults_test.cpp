@@ -103,7 +103,7 @@ TEST(Faults, StateFilesThatCannotBeRead) {
 [[noreturn]] void SaveForEver(const std::string& ini) {
   for (int i = 0;; ++i) {
     const bool even = i % 2 == 0;
-    SaveSettings(ini, {even ? 1500.0f : 3000.0f, even ? 4500.0f : 6000.0f, even ? 5 : 20,
+    SaveSettings(ini, {StartPosition{even ? 1500 : 3000, even ? 4500 : 6000}, even ? 5 : 20,
                        even ? "/data/a.txt" : "/data/b.txt"});
   }
 }

@@ -1,6 +1,7 @@
 // The Linux file, profile and text layer on the real file system.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -94,6 +95,38 @@ TEST(PosixProfile, FailedWritesLeaveTheFileAlone) {
   ASSERT_EQ(::mkfifo(dir.Path("fifo.ini").c_str(), 0600), 0);
   EXPECT_FALSE(ProfileWrite("SYSTEM", "A", "2", dir.Path("fifo.ini")));  // and does not block
   EXPECT_TRUE(fs::is_fifo(dir.Path("fifo.ini")));
+}
+
+TEST(PosixProfile, OneValueThatCannotBeWrittenDoesNotStopTheOthers) {
+  TempDir dir;
+  const std::string ini = dir.Write("a.ini", "[SYSTEM]\nPOSX=1\n");
+  EXPECT_FALSE(ProfileWriteAll(
+      "SYSTEM", {{"POSX", "2"}, {"FILE", "a\nBGFILE=/evil"}, {"PAUSEMIN", "5"}}, ini));
+  EXPECT_EQ(TempDir::Contents(ini), "[SYSTEM]\nPOSX=2\nPAUSEMIN=5\n");
+}
+
+// A user who may write the file but not its folder (a shared folder): no temporary file can be
+// made there, so the file is written in place, keeping its hard links.
+TEST(PosixProfile, FolderNotWritableButTheFileIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  const std::string ini = dir.Write("shared.ini", "; mine\n[SYSTEM]\nPOSX=1\n");
+  fs::create_hard_link(ini, dir.Path("link.ini"));
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // root's folder: nobody may not create in it
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool ok = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 &&
+                    ProfileWriteAll("SYSTEM", {{"POSX", "3000"}, {"FILE", "/data/s.txt"}}, ini);
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TempDir::Contents(ini), "; mine\n[SYSTEM]\nPOSX=3000\nFILE=/data/s.txt\n");
+  EXPECT_EQ(TempDir::Contents(dir.Path("link.ini")), TempDir::Contents(ini));  // still one file
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
 }  // namespace

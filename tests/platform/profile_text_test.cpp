@@ -30,7 +30,7 @@ TEST(ProfileTextRead, Rules) {
       {"[SYSTEM]\nA\n", "SYSTEM", "A", ""},
       {"[SYS]TEM]\nA=1\n", "SYS]TEM", "A", "1"},
       {"[SYSTEM]\nA=1", "SYSTEM", "A", "1"},
-      {"\xEF\xBB\xBF[SYSTEM]\nA=1\n", "SYSTEM", "A", ""},  // a UTF-8 mark is part of the first line
+      {"\xEF\xBB\xBF[SYSTEM]\nA=1\n", "SYSTEM", "A", "1"},  // a UTF-8 mark belongs to no line
       {"", "SYSTEM", "A", ""},
   };
   for (const auto& c : cases) {
@@ -64,6 +64,11 @@ TEST(ProfileTextWrite, EditsInPlace) {
       // Bytes it does not understand, before the first section, stay.
       {"\xEF\xBB\xBFjunk\x01\n[SYSTEM]\nA=1\n", "A", "\xE3\x81\x82",
        "\xEF\xBB\xBFjunk\x01\n[SYSTEM]\nA=\xE3\x81\x82\n"},
+      // A byte-order mark is no part of the first line, and stays where it is.
+      {"\xEF\xBB\xBF[SYSTEM]\r\nPOSX=1\r\n", "POSX", "2", "\xEF\xBB\xBF[SYSTEM]\r\nPOSX=2\r\n"},
+      {"\xEF\xBB\xBF[SYSTEM]\r\nPOSX=1\r\n", "FILE", "/s",
+       "\xEF\xBB\xBF[SYSTEM]\r\nPOSX=1\r\nFILE=/s\r\n"},
+      {"\xEF\xBB\xBF", "POSX", "1", "\xEF\xBB\xBF[SYSTEM]\r\nPOSX=1\r\n"},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> out = ProfileTextWrite(c.before, "SYSTEM", c.key, c.value);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/text_codec.h"
@@ -70,9 +73,13 @@ TEST_F(SettingsTest, Position) {
       {"POSX=-15\nPOSY=-15", 4958, 5310},
       {"POSX=300", 300, -1},
       {"POSY=-1", 4958, 5310},
-      {"POSX=abc\nPOSY=99999", 4958, 5310},
+      {"POSX=abc\nPOSY=-99999", 4958, 5310},
       {"POSX=-5\nPOSY=7", -5, 7},
       {"posx=1.5\nposy=2.5", 2, 2},
+      // What the save writes for a second monitor, far past 16 bits, reads back.
+      {"POSX=3000\nPOSY=37500", 3000, 37500},
+      {"POSX=2147483647\nPOSY=-2147483648", 2147483647, -2147483647 - 1},
+      {"POSX=2147483648\nPOSY=1e3", 4958, 5310},  // beyond 32 bits, or no decimal: missing
   };
   for (const auto& c : cases) {
     Ini(std::string("[SYSTEM]\n") + c.body + "\n");
@@ -141,15 +148,66 @@ TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {
       "BITBLT=1\r\nBGFILE=C:\\CLIENT\\skin.bmp\r\nFORECOLOR=65535\r\n";
   Ini(sample);
   // The top more than 16 bits: saved as it is.
-  EXPECT_TRUE(SaveSettings(path, {40000, -15, 0, "/data/state.txt"}));
+  EXPECT_TRUE(SaveSettings(path, {StartPosition{40000, -15}, 0, "/data/state.txt"}));
   EXPECT_EQ(TempDir::Contents(path),
             "[SYSTEM]\r\nPOSX=40000\r\nPOSY=-15\r\nPAUSEMIN=0\r\nFILE=/data/state.txt\r\n"
             "BITBLT=1\r\nBGFILE=C:\\CLIENT\\skin.bmp\r\nFORECOLOR=65535\r\n");
   // From an empty file the keys come in this order.
   Ini("");
-  EXPECT_TRUE(SaveSettings(path, {4957.5f, -15, 0, "/data/state.txt"}));
+  EXPECT_TRUE(SaveSettings(path, {StartPosition{4958, -15}, 0, "/data/state.txt"}));
   EXPECT_EQ(TempDir::Contents(path),
-            "[SYSTEM]\r\nPOSX=4957.5\r\nPOSY=-15\r\nPAUSEMIN=0\r\nFILE=/data/state.txt\r\n");
+            "[SYSTEM]\r\nPOSX=4958\r\nPOSY=-15\r\nPAUSEMIN=0\r\nFILE=/data/state.txt\r\n");
+}
+
+TEST_F(SettingsTest, SavedPlacesAreWholeTwipsAndAnUnknownPlaceIsKept) {
+  // Whole twips, written as plain integers at every size: never "3e+05" nor "2997.818".
+  const struct {
+    double twips;
+    const char* text;
+  } places[] = {
+      {300000, "300000"},           {2997.818, "2998"},   {-15, "-15"},           {4957.5, "4958"},
+      {2147483647.0, "2147483647"}, {1e12, "2147483647"}, {-1e12, "-2147483648"},
+  };
+  for (const auto& p : places) {
+    Ini("[SYSTEM]\r\n");
+    EXPECT_TRUE(SaveSettings(path, {StartPosition{WholeTwips(p.twips), 0}, 10, "/s"}));
+    EXPECT_EQ(ReadSetting(path, "SYSTEM", "POSX"), p.text) << p.twips;
+  }
+  // At 1440 / 110 twips per pixel, pixels → whole twips → pixels comes back to the same pixel.
+  const double tpp = 1440.0 / 110;
+  for (int pixel = -3000; pixel <= 3000; ++pixel)
+    ASSERT_EQ(std::lround(WholeTwips(pixel * tpp) / tpp), pixel);
+  // Where the window system cannot tell where the window is, POSX and POSY stay as they were.
+  Ini("[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n");
+  EXPECT_TRUE(SaveSettings(path, {std::nullopt, 5, "/s"}));
+  EXPECT_EQ(TempDir::Contents(path),
+            "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nPAUSEMIN=5\r\nFILE=/s\r\n");
+}
+
+TEST_F(SettingsTest, OneValueThatCannotBeWrittenDoesNotStopTheOthers) {
+  Ini("[SYSTEM]\r\n");
+  EXPECT_FALSE(SaveSettings(path, {StartPosition{3000, 6000}, 5, "/data/a\nBGFILE=/evil"}));
+  EXPECT_EQ(LoadRefreshInterval(path), 5);
+  EXPECT_EQ(LoadStartPosition(path, kDesignSize, kScreen).left, 6000);
+  EXPECT_EQ(ReadSetting(path, "SYSTEM", "BGFILE"), "");
+}
+
+// A program folder whose name the ANSI code page may not spell (a Japanese folder on a Western
+// Windows): the settings file is still found, read and written.
+TEST_F(SettingsTest, AFolderNameOutsideTheCodePage) {
+  const std::filesystem::path folder = std::filesystem::path(dir.Path()) / u8"設定フォルダ";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path file = folder / "Norvalume.ini";
+  std::ofstream(file, std::ios::binary) << "[SYSTEM]\r\nPAUSEMIN=3\r\n";
+  const std::string utf8 = dir.Path() + "/設定フォルダ/Norvalume.ini";
+#ifdef _WIN32
+  // The case in point: this code page (1252 under the test's Wine) cannot spell the folder.
+  ASSERT_NE(platform::NarrowToUtf8(platform::Utf8ToNarrow("設定フォルダ")), "設定フォルダ");
+#endif
+  EXPECT_EQ(LoadRefreshInterval(utf8), 3);
+  EXPECT_TRUE(SaveSettings(utf8, {StartPosition{3000, 6000}, 7, "/s"}));
+  EXPECT_EQ(LoadRefreshInterval(utf8), 7);
+  EXPECT_EQ(LoadStartPosition(utf8, kDesignSize, kScreen).top, 3000);
 }
 
 TEST(SettingsMessages, MissingSettingsFile) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gadget_fixture.h"
+#include "shell/layout.h"
 
 namespace norvalume::shell {
 namespace {
@@ -40,6 +41,7 @@ TEST_F(Sequence, StartUpOrderWithTheWorkedExample) {
   WriteState("prog=0.25\r\ncpu=3600\r\n");
   Start("[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n");
   const Calls expected{
+      "ClaimSingleInstance",  // the one gadget for this settings file
       kPaintSkin,
       "Move 0,0 2250x710",
       "Move 6000,3000 2250x710",  // "POSX" is the top edge, "POSY" the left
@@ -144,7 +146,8 @@ TEST_F(Sequence, TextColourAndSkinMessage) {
   };
   for (const auto& c : cases) {
     Start("[SYSTEM]\r\nBGFILE=" + text + "\r\nFORECOLOR=" + c.colour + "\r\n");
-    EXPECT_EQ(Calls(platform.calls.begin(), platform.calls.begin() + c.calls.size()), c.calls)
+    EXPECT_EQ(Calls(platform.calls.begin() + 1, platform.calls.begin() + 1 + c.calls.size()),
+              c.calls)
         << c.colour;
     EXPECT_TRUE(Called("MessageBox Norvalume: " + text + "\r\n無効なファイル名です"));
     EXPECT_TRUE(window->visible);  // start-up goes on with the default skin
@@ -179,6 +182,118 @@ TEST_F(Sequence, ShutdownRemovesTheIconThenSaves) {
   gadget->OnClosing();
   gadget->OnMinuteTick();
   EXPECT_EQ(platform.calls.size(), 2u);
+}
+
+TEST_F(Sequence, ASecondStartShowsTheFirstAndWritesNothing) {
+  const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\r\nPOSX=3000\r\n");
+  platform.anotherRunning = true;
+  Start(std::nullopt);
+  EXPECT_EQ(platform.calls, (Calls{"ClaimSingleInstance: another runs", "EndProgram"}));
+  EXPECT_FALSE(window->visible);
+  EXPECT_FALSE(platform.tray->shown);
+  window->Close();
+  EXPECT_EQ(TempDir::Contents(ini), "[SYSTEM]\r\nPOSX=3000\r\n");
+  // The first gadget, asked by a later start: shown and to the front, even from hidden.
+  platform.anotherRunning = false;
+  Start(std::nullopt);
+  EXPECT_EQ(platform.instanceKey.substr(0, 10), "norvalume-");
+  window->visible = false;
+  Clear();
+  platform.anotherStart();
+  EXPECT_EQ(platform.calls, (Calls{"Show", "BringToFront"}));
+  EXPECT_TRUE(window->visible);
+  // A gadget that goes gives up its claim, and takes back what the platform would call.
+  gadget.reset();
+  EXPECT_FALSE(platform.anotherStart);
+  EXPECT_FALSE(platform.endRequest);
+  EXPECT_FALSE(platform.displayLost);
+}
+
+TEST_F(Sequence, AnEndRequestRunsTheExitOnce) {
+  const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\r\n");
+  Start(std::nullopt);
+  window->left = 7500;  // dragged
+  window->top = 3900;
+  Clear();
+  platform.endRequest();  // SIGTERM, say
+  platform.endRequest();  // and a second one during or after it
+  EXPECT_EQ(platform.calls, (Calls{"TrayRemove", "EndProgram", "Close 1"}));
+  EXPECT_NE(TempDir::Contents(ini).find("POSX=3900\r\nPOSY=7500\r\n"), std::string::npos);
+}
+
+TEST_F(Sequence, TheDisplayGoingAwaySavesTheLastPlaceOnce) {
+  const std::string ini = dir.Write("Norvalume.ini", "; mine\r\n[SYSTEM]\r\nPAUSEMIN=3\r\n");
+  Start(std::nullopt);
+  window->left = 7500;
+  window->top = 3900;
+  Clear();
+  platform.displayLost();
+  EXPECT_TRUE(platform.calls.empty());  // no window is asked to do anything
+  const std::string saved = TempDir::Contents(ini);
+  EXPECT_EQ(saved, "; mine\r\n[SYSTEM]\r\nPAUSEMIN=3\r\nPOSX=3900\r\nPOSY=7500\r\nFILE=" +
+                       dir.Path("state.txt") + "\r\n");
+  window->left = 0;
+  platform.displayLost();
+  window->Close();
+  EXPECT_EQ(TempDir::Contents(ini), saved);
+}
+
+TEST_F(Sequence, APlaceTheWindowSystemCannotTellIsNotWrittenOver) {
+  const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n");
+  Start(std::nullopt);
+  window->positionKnown = false;  // native Wayland
+  window->left = 0;
+  window->top = 0;
+  gadget->OnClosing();
+  EXPECT_EQ(TempDir::Contents(ini), "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nPAUSEMIN=10\r\nFILE=" +
+                                        dir.Path("state.txt") + "\r\n");
+}
+
+TEST_F(Sequence, ASavedPlaceNoScreenShowsIsBroughtBack) {
+  const struct {
+    const char* settings;
+    std::vector<platform::TwipRect> areas;
+    float left, top;  // twips, where the window stands once shown
+  } cases[] = {
+      {"POSX=3000\r\nPOSY=6000", {{0, 0, 15360, 11520}}, 6000, 3000},
+      {"POSX=3000\r\nPOSY=37500", {{0, 0, 15360, 11520}}, 15360 - 2250, 3000},
+      {"POSX=3000\r\nPOSY=37500", {{0, 0, 28800, 16200}, {28800, 0, 28800, 16200}}, 37500, 3000},
+      {"POSX=-20000\r\nPOSY=300", {{0, 0, 15360, 11520}}, 300, 0},
+      {"POSX=11000\r\nPOSY=300", {{0, 0, 15360, 10800}}, 300, 10800 - 710},
+  };
+  for (const auto& c : cases) {
+    const std::string body = std::string("[SYSTEM]\r\n") + c.settings + "\r\n";
+    platform.workAreas = c.areas;
+    Start(body);
+    EXPECT_EQ(window->left, c.left) << c.settings;
+    EXPECT_EQ(window->top, c.top) << c.settings;
+    EXPECT_EQ(TempDir::Contents(dir.Path("Norvalume.ini")), body);  // the file is not touched
+  }
+}
+
+TEST_F(Sequence, WithoutATrayMinimiseIsGreyedAndDoesNothing) {
+  Start("");
+  platform.tray->docked = false;  // no notification area (yet)
+  window->events.OnMousePress(0, platform::MouseButton::kRight);
+  const int minimise = static_cast<int>(MenuCommand::kMinimise);
+  EXPECT_FALSE(window->enabled[minimise]);
+  window->events.OnMenuChoice(minimise);
+  EXPECT_TRUE(window->visible);
+  platform.tray->docked = true;  // a panel came up
+  window->events.OnMousePress(0, platform::MouseButton::kRight);
+  EXPECT_TRUE(window->enabled[minimise]);
+  window->events.OnMenuChoice(minimise);
+  EXPECT_FALSE(window->visible);
+}
+
+TEST_F(Sequence, ClosedDuringStartUpWritesNothing) {
+  const std::string text = dir.Write("skin.txt", "not a picture");
+  const std::string body = "[SYSTEM]\r\nBGFILE=" + text + "\r\nPAUSEMIN=3\r\n";
+  platform.duringMessage = [this] { window->Close(); };  // the window manager closes it
+  Start(body);
+  EXPECT_TRUE(platform.ended);
+  EXPECT_FALSE(window->visible);
+  EXPECT_EQ(TempDir::Contents(dir.Path("Norvalume.ini")), body);
 }
 
 }  // namespace

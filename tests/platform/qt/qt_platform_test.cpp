@@ -102,9 +102,12 @@ TEST_F(QtEdition, StatusWindowGeometryFlagsAndTexts) {
   ASSERT_NE(icon, nullptr);
   EXPECT_TRUE(icon->toolTip().startsWith("Norvalume[FinTime:"));
   EXPECT_TRUE(icon->toolTip().endsWith("][Now:12.346%]"));
-  // Minimise hides; the stacking call shows again.
+  // Without a tray (offscreen has none) minimise does not hide: nothing could bring it back.
+  ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
   Choose(*form, MenuCommand::kMinimise);
-  EXPECT_FALSE(w->isVisible());
+  EXPECT_TRUE(w->isVisible());
+  // A hidden window: the stacking call shows it again.
+  w->hide();
   Choose(*form, MenuCommand::kAlwaysOnTop);
   EXPECT_TRUE(w->isVisible());
   EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -164,25 +167,28 @@ TEST_F(QtEdition, MenuCaptionsAndCheckMark) {
   auto form = Start("");
   QStringList captions;
   bool checked = false;
+  bool minimiseEnabled = true;
   WhenMenuOpens([&](QMenu& menu) {
     for (QAction* a : menu.actions()) {
       captions << (a->isSeparator() ? "-" : a->text());
       if (a->text() == "常に手前(&T)") checked = a->isChecked();
+      if (a->text() == "最小化(&N)") minimiseEnabled = a->isEnabled();
     }
   });
   form->Window().OnMousePress(0, MouseButton::kRight);
   EXPECT_EQ(captions,
             QStringList({"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
   EXPECT_TRUE(checked);
-  // An access key chooses its item: N minimises.
+  EXPECT_FALSE(minimiseEnabled);  // greyed: no tray here to bring a hidden window back
+  // An access key chooses its item: T switches always-on-top off.
   QTimer::singleShot(50, [] {
     if (QWidget* menu = QApplication::activePopupWidget()) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_N, Qt::NoModifier, "n");
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, "t");
       QApplication::sendEvent(menu, &press);
     }
   });
   form->Window().OnMousePress(kPercentLabel, MouseButton::kRight);
-  EXPECT_FALSE(Qt(*form).Widget()->isVisible());
+  EXPECT_FALSE(Qt(*form).Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 // Run once per dpi by CTest (QT_FONT_DPI): a press reaches the shell as a button at every
@@ -194,7 +200,7 @@ TEST_F(QtEdition, TrayPressesAtThisDpi) {
   QSystemTrayIcon* icon = TrayIcon(*form);
   ASSERT_NE(icon, nullptr);
   int popups = 0;
-  Choose(*form, MenuCommand::kMinimise);
+  Qt(*form).Widget()->hide();  // as minimised (there is no tray here for the menu item to allow it)
   const struct {
     QSystemTrayIcon::ActivationReason reason;
     int popups;
