@@ -110,6 +110,8 @@ void Session::OnEndRequest(std::function<void()> ending) {
 
 void Session::ReleaseSingleInstance() {
   onAnotherStart_ = nullptr;
+  // Removed while still locked, so that no start can take a lock on a file that goes away.
+  if (lock_.Valid()) ::unlink(lockPath_.c_str());
   lock_.Close();
 }
 
@@ -129,6 +131,7 @@ bool Session::ClaimSingleInstance(const std::string& key, std::function<void()> 
     onAnotherStart_ = std::move(onAnotherStart);
     Catch(SIGUSR1);
     lock_ = std::move(fd);
+    lockPath_ = path;
     return true;
   }
   // The running gadget may not have written its number yet.

@@ -36,6 +36,7 @@ class Session {
   std::function<void()> ending_;
   std::function<void()> onAnotherStart_;
   posix::UniqueFd lock_;
+  std::string lockPath_;
   bool quitHooked_ = false;
 };
 

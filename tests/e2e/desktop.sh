@@ -2,7 +2,7 @@
 # helpers to find windows and read pixels. Source it; call desktop_start, and desktop_stop at exit.
 
 desktop_start() {
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$E2E_DIR/display" 2>"$E2E_DIR/xvfb.log" &
+  Xvfb -displayfd 1 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp >"$E2E_DIR/display" 2>"$E2E_DIR/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$E2E_DIR/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -1 "$E2E_DIR/display")"

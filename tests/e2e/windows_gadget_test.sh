@@ -78,6 +78,34 @@ xdotool key Return
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
 check "and nothing was written" test "$(ls "$bare")" = "norvalume.exe"
 
+# The session ends after a drag: the unload runs, as for the exit item.
+printf '; mine\r\n[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n' >"$app/Norvalume.ini"
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+wait_for window_of norvalume.exe 150
+xdotool mousemove 410 230 sleep 0.2 mousedown 1 sleep 0.2 mousemove 430 240 sleep 0.1 mousemove 470 270 sleep 0.1 \
+  mousemove 510 290 sleep 0.3 mouseup 1
+sleep 0.5
+wineboot --end-session >/dev/null 2>&1
+check "the session ending ends the gadget" wait_for bash -c "! kill -0 $pid"
+check "and saves where it was dragged to" grep -q "POSX=3900" "$app/Norvalume.ini"
+
+# A place no screen shows comes back onto the screen; a second start shows the first one.
+printf '[SYSTEM]\r\nPOSX=-9000\r\nPOSY=60000\r\n' >"$app/Norvalume.ini"
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+wait_for window_of norvalume.exe 150
+read -r x y w h <<<"$(geometry_of "$(window_of norvalume.exe 150)")"
+check "a place off every screen comes back whole on the screen (at $x, $y)" \
+  test "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le 1024 -a $((y + h)) -le 768
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+second=$!
+check "a second start ends at once" wait_for bash -c "! kill -0 $second"
+check "leaving the first running, with one status window" \
+  bash -c "kill -0 $pid && test \$(xdotool search --onlyvisible --class norvalume.exe | while read -r w; do xwininfo -id \$w | grep -q 'Width: 150\$' && echo; done | wc -l) -eq 1"
+wineboot --end-session >/dev/null 2>&1
+wait_for bash -c "! kill -0 $pid"
+
 if [ -n "$window_test" ]; then
   # Every test must have run and passed: a skip would exit 0 too.
   wine "$window_test" >"$E2E_DIR/window_test.log" 2>&1
