@@ -11,8 +11,9 @@ namespace {
 constexpr const char* kUsage =
     "Usage: norvalume-status [STATE_FILE]\n"
     "Prints one refresh of the work-unit status: the percentage, the bar value, the tip text and\n"
-    "the finish line, one per line. Without STATE_FILE the path comes from \"FILE\" in\n"
-    "Norvalume.ini beside this program, else state.txt beside it.\n";
+    "the finish line, one per line. Without STATE_FILE the path comes from \"FILE\" in the\n"
+    "settings file (Norvalume.ini beside this program; once installed, norvalume/Norvalume.ini in\n"
+    "the user's config folder), else state.txt beside that file.\n";
 
 }  // namespace
 
@@ -22,7 +23,7 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
   bool optionsDone = false;
   for (const std::string& arg : args) {
     if (!optionsDone && arg == "--help") {
-      out << kUsage;
+      out << kUsage << "Settings file: " << LocateSettings(files).path << "\n";
       return 0;
     }
     if (!optionsDone && arg == "--") {
@@ -43,12 +44,15 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
   if (!operands.empty()) {
     statePath = operands.front();
   } else {
-    const std::string settings = SettingsFilePath(files);
-    if (!files.IsOrdinaryFile(settings)) {
+    const SettingsFile settings = LocateSettings(files);
+    // Installed and never started: the package's default stands for the file not made yet.
+    const std::string source =
+        files.IsOrdinaryFile(settings.path) ? settings.path : settings.packageDefaults;
+    if (source.empty() || !files.IsOrdinaryFile(source)) {
       err << MissingSettingsMessage("\n") << "\n";
       return 1;
     }
-    statePath = LoadStatePath(settings, files);
+    statePath = LoadStatePath(source, settings.defaultStatePath);
   }
   const WorkUnit unit = ReadStateFile(statePath, files, {});
   const StatusTexts texts =

@@ -32,6 +32,16 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Path of name inside the directory that holds the running program (not the current directory).
   virtual std::string ProgramFile(std::string_view name) = 0;
+  // The directory that holds the running program.
+  virtual std::string ProgramDirectory() = 0;
+  // True only when a directory exists at path.
+  virtual bool IsDirectory(const std::string& path) = 0;
+  // The user's folder for the settings of programs: $XDG_CONFIG_HOME when it is absolute, else
+  // ~/.config; "" on Windows, where the settings stay beside the program.
+  virtual std::string UserConfigFolder() = 0;
+  // Makes a new file at path, and the folders above it, holding a copy of the file at source;
+  // false when path exists already or the copy cannot be made (nothing is left half made).
+  virtual bool CreateCopy(const std::string& path, const std::string& source) = 0;
   // True only when an ordinary file exists at path: a directory, FIFO or device is not one.
   virtual bool IsOrdinaryFile(const std::string& path) = 0;
   // Opens an ordinary file for reading without ever blocking; nullptr when that is not possible.

@@ -1,15 +1,17 @@
-// Writes the default skin (skin.bmp) and the program icon (norvalume.ico) into a folder.
-// Usage: make_resources FOLDER
+// Writes the default skin (skin.bmp), the program icon (norvalume.ico) and the same icon for icon
+// themes (icons/N.png at the sizes desktops ask for) into a folder. Usage: make_resources FOLDER
 //
 // The skin: a Windows bitmap of 122 × 35 pixels, 8 bits per pixel with 236 colour-table entries,
 // uncompressed and bottom-up: a dark night-blue banner with a small radio dish on the left, a few
 // stars, and a faint rule along its foot. The icon: 32 × 32 pixels in the 16 standard colours,
-// a progress ring round a dish, transparent outside the ring.
+// a progress ring round a dish, transparent outside the ring. The theme icons draw the same design
+// at each size in true colour, each pixel the mean of 4 × 4 samples, as uncompressed PNG.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
 void Put16(Bytes& b, unsigned v) {
   b.push_back(static_cast<std::uint8_t>(v & 0xFF));
@@ -149,32 +153,35 @@ constexpr std::array<Rgb, 16> kStandard = {{{0, 0, 0},
                                             {0, 255, 255},
                                             {255, 255, 255}}};
 
+// The icon's colour (one of kStandard) at x, y in its 32 × 32 design, or -1 outside the ring.
+int IconColourAt(double x, double y) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double dx = x - 16, dy = y - 16, r = std::hypot(dx, dy);
+  if (r > 15.5) return -1;
+  const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
+  if (cx == cy && cx >= 12 && cx <= 16) return 15;  // the feed arm
+  if ((cx == 11 && cy == 11) || (cx == 11 && cy == 10) || (cx == 10 && cy == 11)) return 11;
+  double angle = std::atan2(dx, -dy);  // clockwise from the top
+  if (angle < 0) angle += 2 * kPi;
+  if (r > 11.5) return angle < 2 * kPi * 0.63 ? 14 : 8;  // the progress ring: cyan done, grey to go
+  if (r > 10.5) return 0;
+  const double facing = (dx + dy) / (r + 1e-9);
+  if (r > 5.5 && r < 7.5 && facing > 0.2) return 15;  // the dish's bowl
+  if (r <= 5.5 && facing > 0.6) return 6;
+  return 4;  // night blue
+}
+
 Bytes Icon() {
   constexpr int n = 32;
   std::array<std::array<int, n>, n> colour{};
   std::array<std::array<bool, n>, n> opaque{};
-  constexpr double kPi = 3.14159265358979323846;
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
-      const double dx = x + 0.5 - 16, dy = y + 0.5 - 16, r = std::hypot(dx, dy);
-      if (r > 15.5) continue;
-      opaque[y][x] = true;
-      double angle = std::atan2(dx, -dy);  // clockwise from the top
-      if (angle < 0) angle += 2 * kPi;
-      if (r > 11.5) {
-        colour[y][x] = angle < 2 * kPi * 0.63 ? 14 : 8;  // the progress ring: cyan done, grey to go
-      } else if (r > 10.5) {
-        colour[y][x] = 0;
-      } else {
-        colour[y][x] = 4;  // night blue
-        const double facing = (dx + dy) / (r + 1e-9);
-        if (r > 5.5 && r < 7.5 && facing > 0.2) colour[y][x] = 15;  // the dish's bowl
-        if (r <= 5.5 && facing > 0.6) colour[y][x] = 6;
-      }
+      const int c = IconColourAt(x + 0.5, y + 0.5);
+      opaque[y][x] = c >= 0;
+      colour[y][x] = std::max(c, 0);
     }
   }
-  for (int i = 0; i < 5; ++i) colour[16 - i][16 - i] = 15;  // the feed arm
-  colour[11][11] = colour[10][11] = colour[11][10] = 11;
 
   constexpr int xorStride = n / 2, andStride = 4;
   const std::uint32_t imageSize = xorStride * n + andStride * n;
@@ -214,6 +221,88 @@ Bytes Icon() {
   return b;
 }
 
+void PutBig32(Bytes& b, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+std::uint32_t Crc32(const Bytes& bytes, std::size_t from) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = from; i < bytes.size(); ++i) {
+    crc ^= bytes[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void Chunk(Bytes& png, const char* type, const Bytes& data) {
+  PutBig32(png, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = png.size();
+  png.insert(png.end(), type, type + 4);
+  png.insert(png.end(), data.begin(), data.end());
+  PutBig32(png, Crc32(png, start));
+}
+
+// A PNG of n × n RGBA pixels (rows top to bottom), its image data in stored zlib blocks.
+Bytes Png(int n, const Bytes& rgba) {
+  Bytes raw;
+  for (int y = 0; y < n; ++y) {
+    raw.push_back(0);  // no filter
+    raw.insert(raw.end(), rgba.begin() + y * n * 4, rgba.begin() + (y + 1) * n * 4);
+  }
+  Bytes zlib = {0x78, 0x01};
+  std::uint32_t a = 1, b = 0;
+  for (const std::uint8_t byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (std::size_t at = 0; at < raw.size();) {
+    const std::size_t len = std::min<std::size_t>(65535, raw.size() - at);
+    zlib.push_back(at + len == raw.size() ? 1 : 0);
+    Put16(zlib, static_cast<unsigned>(len));
+    Put16(zlib, static_cast<unsigned>(~len & 0xFFFF));
+    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                raw.begin() + static_cast<std::ptrdiff_t>(at + len));
+    at += len;
+  }
+  PutBig32(zlib, (b << 16) | a);
+  Bytes header;
+  PutBig32(header, static_cast<std::uint32_t>(n));
+  PutBig32(header, static_cast<std::uint32_t>(n));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Chunk(png, "IHDR", header);
+  Chunk(png, "IDAT", zlib);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+// The icon drawn at n × n pixels for an icon theme.
+Bytes ThemeIcon(int n) {
+  constexpr int kSamples = 4;
+  Bytes rgba;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      double r = 0, g = 0, b = 0, covered = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const double ux = (x + (sx + 0.5) / kSamples) * 32.0 / n;
+          const double uy = (y + (sy + 0.5) / kSamples) * 32.0 / n;
+          const int c = IconColourAt(ux, uy);
+          if (c < 0) continue;
+          r += kStandard[c].r, g += kStandard[c].g, b += kStandard[c].b, covered += 1;
+        }
+      }
+      const auto channel = [&](double sum) {
+        return static_cast<std::uint8_t>(covered > 0 ? std::lround(sum / covered) : 0);
+      };
+      rgba.insert(rgba.end(),
+                  {channel(r), channel(g), channel(b),
+                   static_cast<std::uint8_t>(std::lround(255 * covered / (kSamples * kSamples)))});
+    }
+  }
+  return Png(n, rgba);
+}
+
 bool Write(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -229,5 +318,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  return Write(folder + "/skin.bmp", Skin()) && Write(folder + "/norvalume.ico", Icon()) ? 0 : 1;
+  std::error_code error;
+  std::filesystem::create_directories(folder + "/icons", error);
+  bool ok = Write(folder + "/skin.bmp", Skin()) && Write(folder + "/norvalume.ico", Icon());
+  for (const int size : kThemeIconSizes)
+    ok = ok && Write(folder + "/icons/" + std::to_string(size) + ".png", ThemeIcon(size));
+  return ok ? 0 : 1;
 }

@@ -50,8 +50,28 @@ bool WriteSettings(const std::string& file, const std::string& section,
   return platform::ProfileWriteAll(section, entries, file);
 }
 
-std::string SettingsFilePath(platform::FileSystem& files) {
-  return files.ProgramFile(kSettingsFileName);
+SettingsFile LocateSettings(platform::FileSystem& files) {
+  SettingsFile portable{
+      files.ProgramFile(kSettingsFileName), files.ProgramFile(kDefaultStateFileName), {}};
+  if (files.IsOrdinaryFile(portable.path)) return portable;
+  const std::string program = files.ProgramDirectory();
+  const std::size_t slash = program.find_last_of("/\\");
+  const std::string config = files.UserConfigFolder();
+  if (slash == std::string::npos || program.substr(slash + 1) != "bin" || config.empty())
+    return portable;
+  const std::string data = program.substr(0, slash) + "/share/norvalume";
+  if (!files.IsDirectory(data)) return portable;
+  const std::string folder = config + "/norvalume/";
+  return {folder + std::string(kSettingsFileName), folder + std::string(kDefaultStateFileName),
+          data + "/" + std::string(kSettingsFileName)};
+}
+
+bool PrepareSettings(const SettingsFile& settings, platform::FileSystem& files) {
+  if (files.IsOrdinaryFile(settings.path)) return true;
+  if (settings.packageDefaults.empty()) return false;
+  // A start racing this one may have made it first: either way it is there now.
+  return files.CreateCopy(settings.path, settings.packageDefaults) ||
+         files.IsOrdinaryFile(settings.path);
 }
 
 std::string MissingSettingsMessage(std::string_view lineBreak) {
@@ -63,10 +83,10 @@ std::string InvalidSkinMessage(const std::string& path) {
   return path + std::string(kLineBreak) + "無効なファイル名です";
 }
 
-std::string LoadStatePath(const std::string& path, platform::FileSystem& files) {
+std::string LoadStatePath(const std::string& path, const std::string& defaultStatePath) {
   std::string state = Read(path, "FILE");
   // A relative path stays relative: it is resolved against the current directory when read.
-  return state.empty() ? files.ProgramFile(kDefaultStateFileName) : state;
+  return state.empty() ? defaultStatePath : state;
 }
 
 bool LoadDrawingMode(const std::string& path) {

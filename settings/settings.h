@@ -29,8 +29,22 @@ bool WriteSetting(const std::string& file, const std::string& section, const std
 bool WriteSettings(const std::string& file, const std::string& section,
                    const std::vector<std::pair<std::string, std::string>>& entries);
 
-// Where the settings file stands: beside the running program.
-std::string SettingsFilePath(platform::FileSystem& files);
+// Where the settings live, and what goes with that.
+struct SettingsFile {
+  std::string path;              // the settings file
+  std::string defaultStatePath;  // the state file when "FILE" names none
+  std::string packageDefaults;   // installed use: the file a first start copies; "" otherwise
+};
+
+// Portable use, when Norvalume.ini stands beside the program, or the program stands in no
+// installation: that file, and state.txt beside the program. Installed use, when the program
+// stands in the bin folder of a prefix that holds share/norvalume/: Norvalume.ini and state.txt in
+// the user's config folder, under norvalume/. Decided by the layout, never by what is writable.
+SettingsFile LocateSettings(platform::FileSystem& files);
+
+// True when the settings file is there to read; in installed use a first start makes it from the
+// package's default. False, writing nothing, for portable use without one.
+bool PrepareSettings(const SettingsFile& settings, platform::FileSystem& files);
 // What the user is told when there is no settings file, its two lines joined by lineBreak.
 std::string MissingSettingsMessage(std::string_view lineBreak);
 // What the user is told when the skin picture at path cannot be loaded.
@@ -50,8 +64,8 @@ struct StartPosition {
 // order: state path, drawing mode, text colour, skin; then, after the skin is painted, the start
 // position and the refresh interval.
 
-// "FILE", else state.txt beside the program; a relative path stays relative.
-std::string LoadStatePath(const std::string& path, platform::FileSystem& files);
+// "FILE", else defaultStatePath; a relative path stays relative.
+std::string LoadStatePath(const std::string& path, const std::string& defaultStatePath);
 // "BITBLT": true when the skin is copied with blits instead of painted.
 bool LoadDrawingMode(const std::string& path);
 // "FORECOLOR": nullopt when unset (the colours stay as designed); white when it is no number.

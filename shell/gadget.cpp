@@ -32,8 +32,9 @@ Gadget::~Gadget() {
 }
 
 void Gadget::Start() {
-  settingsPath_ = SettingsFilePath(files_);
-  if (!files_.IsOrdinaryFile(settingsPath_)) {
+  settingsFile_ = LocateSettings(files_);
+  settingsPath_ = settingsFile_.path;
+  if (!PrepareSettings(settingsFile_, files_)) {
     window_.ShowMessage(MissingSettingsMessage(kLineBreak));
     ended_ = true;
     platform_.EndProgram();
@@ -48,7 +49,7 @@ void Gadget::Start() {
   claimed_ = true;
   platform_.OnEndRequest([this] { OnEndRequest(); });
   platform_.OnDisplayLost([this] { OnDisplayLost(); });
-  statePath_ = LoadStatePath(settingsPath_, files_);
+  statePath_ = LoadStatePath(settingsPath_, settingsFile_.defaultStatePath);
   blitSkin_ = LoadDrawingMode(settingsPath_);
   if (const std::optional<std::int32_t> colour = LoadTextColour(settingsPath_))
     window_.ApplyTextColour(*colour);

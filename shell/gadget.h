@@ -55,6 +55,7 @@ class Gadget final : public StatusWindow::Owner {
   platform::Platform& platform_;
   platform::FileSystem& files_;
   StatusWindow window_;
+  SettingsFile settingsFile_;
   std::string settingsPath_;
   std::string statePath_;
   bool blitSkin_ = false;

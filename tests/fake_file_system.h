@@ -27,8 +27,22 @@ class FakeFileSystem final : public platform::FileSystem {
   std::map<std::string, FakeFile> files;
   std::string programDirectory = "/opt/norvalume";
 
+  std::string configFolder = "/home/user/.config";
+
   std::string ProgramFile(std::string_view name) override {
     return programDirectory + "/" + std::string(name);
+  }
+  std::string ProgramDirectory() override { return programDirectory; }
+  bool IsDirectory(const std::string& path) override {
+    const auto it = files.find(path);
+    return it != files.end() && !it->second.ordinary;
+  }
+  std::string UserConfigFolder() override { return configFolder; }
+  bool CreateCopy(const std::string& path, const std::string& source) override {
+    const auto from = files.find(source);
+    if (files.count(path) != 0 || from == files.end()) return false;
+    files[path] = from->second;
+    return true;
   }
 
   bool IsOrdinaryFile(const std::string& path) override {

@@ -68,6 +68,12 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   explicit ProgramDirFileSystem(std::string dir)
       : dir_(std::move(dir)), real_(platform::MakeSystemFileSystem()) {}
   std::string ProgramFile(std::string_view name) override { return dir_ + "/" + std::string(name); }
+  std::string ProgramDirectory() override { return dir_; }
+  bool IsDirectory(const std::string& path) override { return real_->IsDirectory(path); }
+  std::string UserConfigFolder() override { return dir_ + "/config"; }
+  bool CreateCopy(const std::string& path, const std::string& source) override {
+    return real_->CreateCopy(path, source);
+  }
   bool IsOrdinaryFile(const std::string& path) override { return real_->IsOrdinaryFile(path); }
   std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {
     return real_->OpenForReading(path);

@@ -1,12 +1,14 @@
 // File facilities on POSIX. Supports: regular files, FIFOs and devices refused without blocking,
 // local modification time through the C library's time-zone rules.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "platform/debug_log.h"
@@ -45,12 +47,76 @@ std::string ExecutableDirectory() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// Makes the folders of path that are missing, each for the user alone.
+bool MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      LogSystemError("making " + folder);
+      return false;
+    }
+  }
+  return true;
+}
+
 class PosixFileSystem final : public FileSystem {
  public:
   std::string ProgramFile(std::string_view name) override {
     std::string dir = ExecutableDirectory();
     if (dir.back() != '/') dir += '/';
     return dir.append(name);
+  }
+
+  std::string ProgramDirectory() override { return ExecutableDirectory(); }
+
+  bool IsDirectory(const std::string& path) override {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  std::string UserConfigFolder() override {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+      const passwd* user = ::getpwuid(::getuid());
+      home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    return home != nullptr ? std::string(home) + "/.config" : std::string();
+  }
+
+  bool CreateCopy(const std::string& path, const std::string& source) override {
+    std::string text;
+    {
+      const std::unique_ptr<ByteReader> in = OpenForReading(source);
+      if (!in) return false;
+      char buffer[16 * 1024];
+      for (std::ptrdiff_t n; (n = in->Read(buffer, sizeof buffer)) != 0;) {
+        if (n < 0) return false;
+        text.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    if (!MakeFolders(path)) return false;
+    posix::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.Valid()) {
+      if (errno != EEXIST) LogSystemError("making " + path);
+      return false;
+    }
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < text.size();) {
+      const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      done += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd.Get()) == 0;
+    ok = fd.Close() && ok;
+    if (!ok) {
+      LogSystemError("writing " + path);
+      ::unlink(path.c_str());
+    }
+    return ok;
   }
 
   bool IsOrdinaryFile(const std::string& path) override {

@@ -34,6 +34,26 @@ class HandleReader final : public ByteReader {
 
 class Win32FileSystem final : public FileSystem {
  public:
+  std::string ProgramDirectory() override {
+    const std::string file = ProgramFile("x");
+    return file.substr(0, file.size() - 2);
+  }
+
+  bool IsDirectory(const std::string& path) override {
+    if (path.empty()) return false;
+    const DWORD a = GetFileAttributesW(win32::Wide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  // The Windows edition is portable: its settings stay beside the program.
+  std::string UserConfigFolder() override { return {}; }
+
+  bool CreateCopy(const std::string& path, const std::string& source) override {
+    if (CopyFileW(win32::Wide(source).c_str(), win32::Wide(path).c_str(), TRUE)) return true;
+    LogSystemError("copying " + source + " to " + path);
+    return false;
+  }
+
   std::string ProgramFile(std::string_view name) override {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

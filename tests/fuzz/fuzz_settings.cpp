@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(ini, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   norvalume::testing::FakeFileSystem files;
-  const std::string statePath = norvalume::LoadStatePath(ini, files);
+  const std::string statePath = norvalume::LoadStatePath(ini, "/opt/state.txt");
   norvalume::LoadDrawingMode(ini);
   const auto colour = norvalume::LoadTextColour(ini);
   if (colour.has_value() == norvalume::ReadSetting(ini, "SYSTEM", "FORECOLOR").empty())
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (saved.top != start.top || saved.left != start.left) std::abort();
   }
   if (norvalume::LoadRefreshInterval(ini) != minutes) std::abort();
-  const std::string again = norvalume::LoadStatePath(ini, files);
+  const std::string again = norvalume::LoadStatePath(ini, "/opt/state.txt");
   if (again != statePath.substr(0, 1023)) {
     // Blanks round a path, or a pair of quotes, are not kept by the file's format; anything else
     // is.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "fake_file_system.h"
 #include "platform/text_codec.h"
 #include "settings/conversions.h"
 #include "temp_dir.h"
@@ -52,7 +53,7 @@ TEST(Conversions, SixteenAndThirtyTwoBits) {
 
 TEST_F(SettingsTest, EmptyFileGivesTheDefaults) {
   Ini("");
-  EXPECT_EQ(LoadStatePath(path, files), dir.Path("state.txt"));
+  EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")), dir.Path("state.txt"));
   EXPECT_FALSE(LoadDrawingMode(path));
   EXPECT_EQ(LoadTextColour(path), std::nullopt);  // the colours stay white
   EXPECT_EQ(LoadSkinPath(path, files), "");       // the default skin stays, no message
@@ -132,14 +133,15 @@ TEST_F(SettingsTest, SkinPath) {
 
 TEST_F(SettingsTest, StatePathAndLongValues) {
   Ini("[system]\nfile = relative/state.txt \n");
-  EXPECT_EQ(LoadStatePath(path, files), "relative/state.txt");
+  EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")), "relative/state.txt");
   Ini("[SYSTEM]\nFILE=" + std::string(2000, 'a') + "\n");
-  EXPECT_EQ(LoadStatePath(path, files), std::string(1023, 'a'));
+  EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")), std::string(1023, 'a'));
   // The file is in the narrow code page: UTF-8 on Linux, the ANSI code page on Windows, which may
   // lack these characters (then they read back as its default character).
   const std::string state = "/data/ステート.txt";
   Ini(platform::Utf8ToNarrow("[SYSTEM]\nFILE=" + state + "\n"));
-  EXPECT_EQ(LoadStatePath(path, files), platform::NarrowToUtf8(platform::Utf8ToNarrow(state)));
+  EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")),
+            platform::NarrowToUtf8(platform::Utf8ToNarrow(state)));
 }
 
 TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {
@@ -208,6 +210,85 @@ TEST_F(SettingsTest, AFolderNameOutsideTheCodePage) {
   EXPECT_TRUE(SaveSettings(utf8, {StartPosition{3000, 6000}, 7, "/s"}));
   EXPECT_EQ(LoadRefreshInterval(utf8), 7);
   EXPECT_EQ(LoadStartPosition(utf8, kDesignSize, kScreen).top, 3000);
+}
+
+// Portable or installed, by the layout alone.
+TEST(SettingsFileLocation, PortableOrInstalled) {
+  const struct {
+    const char* what;
+    std::string programDirectory, configFolder;
+    std::vector<std::string> files, folders;
+    std::string path, defaultState, packageDefaults;
+    bool ready;
+  } cases[] = {
+      {"portable",
+       "/opt/nv",
+       "/home/u/.config",
+       {"/opt/nv/Norvalume.ini"},
+       {},
+       "/opt/nv/Norvalume.ini",
+       "/opt/nv/state.txt",
+       "",
+       true},
+      {"portable, missing",
+       "/opt/nv",
+       "/home/u/.config",
+       {},
+       {},
+       "/opt/nv/Norvalume.ini",
+       "/opt/nv/state.txt",
+       "",
+       false},
+      {"installed, first start",
+       "/usr/bin",
+       "/home/u/.config",
+       {"/usr/share/norvalume/Norvalume.ini"},
+       {"/usr/share/norvalume"},
+       "/home/u/.config/norvalume/Norvalume.ini",
+       "/home/u/.config/norvalume/state.txt",
+       "/usr/share/norvalume/Norvalume.ini",
+       true},
+      {"a settings file beside an installed program wins",
+       "/usr/bin",
+       "/home/u/.config",
+       {"/usr/bin/Norvalume.ini"},
+       {"/usr/share/norvalume"},
+       "/usr/bin/Norvalume.ini",
+       "/usr/bin/state.txt",
+       "",
+       true},
+      {"a bin folder of no installation",
+       "/home/u/bin",
+       "/home/u/.config",
+       {},
+       {},
+       "/home/u/bin/Norvalume.ini",
+       "/home/u/bin/state.txt",
+       "",
+       false},
+      {"no config folder (Windows)",
+       "/usr/bin",
+       "",
+       {},
+       {"/usr/share/norvalume"},
+       "/usr/bin/Norvalume.ini",
+       "/usr/bin/state.txt",
+       "",
+       false},
+  };
+  for (const auto& c : cases) {
+    testing::FakeFileSystem files;
+    files.programDirectory = c.programDirectory;
+    files.configFolder = c.configFolder;
+    for (const std::string& f : c.files) files.files[f].content = "[SYSTEM]\r\n";
+    for (const std::string& d : c.folders) files.files[d].ordinary = false;
+    const SettingsFile located = LocateSettings(files);
+    EXPECT_EQ(located.path, c.path) << c.what;
+    EXPECT_EQ(located.defaultStatePath, c.defaultState) << c.what;
+    EXPECT_EQ(located.packageDefaults, c.packageDefaults) << c.what;
+    EXPECT_EQ(PrepareSettings(located, files), c.ready) << c.what;
+    EXPECT_EQ(files.IsOrdinaryFile(c.path), c.ready) << c.what;  // made by the first start
+  }
 }
 
 TEST(SettingsMessages, MissingSettingsFile) {
