@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs, and only those that are missing.
-# Usage: install-deps.sh [build] [gui] [test] [windows] [fuzz] [bench]
+# Usage: install-deps.sh [build] [gui] [test] [package] [windows] [fuzz] [bench]
 set -euo pipefail
 declare -A groups=(
   [build]="g++ cmake ninja-build pkg-config"
   [gui]="qt6-base-dev libgl-dev libxcb1-dev fonts-noto-cjk fonts-urw-base35"
   [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick"
-  [windows]="mingw-w64 wine wine64"
+  [package]="dpkg-dev file lintian desktop-file-utils appstream"
+  [windows]="mingw-w64 wine wine64 unzip"
   [fuzz]="clang libclang-rt-14-dev"
   [bench]="libbenchmark-dev hyperfine time"
 )

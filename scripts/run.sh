@@ -27,7 +27,13 @@ work=$(mktemp -d)
 E2E_DIR=$work
 # shellcheck source=../tests/e2e/desktop.sh
 source tests/e2e/desktop.sh
-trap 'kill $gadget 2>/dev/null; desktop_stop; rm -rf "$work"' EXIT
+gadget=
+stop() {
+  [ -n "$gadget" ] && { kill "$gadget" 2>/dev/null; wait "$gadget" 2>/dev/null || true; }
+  desktop_stop
+  rm -rf "$work"
+}
+trap stop EXIT
 desktop_start
 "$app/norvalume" &
 gadget=$!

@@ -19,12 +19,13 @@ tray_start() {
   for _ in $(seq 100); do xwininfo -root -tree 2>/dev/null | grep -q '"panel": ("panel" "trayer")' && break; sleep 0.05; done
 }
 
-tray_stop() { kill "$TRAYER_PID" 2>/dev/null; wait "$TRAYER_PID" 2>/dev/null; }
+# A killed process's status is no failure here (callers may run under set -e).
+tray_stop() { kill "$TRAYER_PID" 2>/dev/null; wait "$TRAYER_PID" 2>/dev/null || true; }
 
 desktop_stop() {
   tray_stop
   kill "$OPENBOX_PID" "$XVFB_PID" 2>/dev/null
-  wait "$OPENBOX_PID" "$XVFB_PID" 2>/dev/null
+  wait "$OPENBOX_PID" "$XVFB_PID" 2>/dev/null || true
 }
 
 # check DESCRIPTION COMMAND...: one checked behaviour, counted in $passed and $failed.
@@ -57,7 +58,8 @@ window_of() {  # class width
   return 1
 }
 
-geometry_of() {  # window -> "x y width height"
+geometry_of() {  # window -> "x y width height"; nothing for no window (xwininfo would wait for a click)
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 

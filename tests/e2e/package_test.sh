@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built, its contents and metadata checked (lintian,
+# desktop-file-validate, appstreamcli), unpacked into a scratch root and run from there in
+# installed use on a desktop of its own. Usage: package_test.sh BUILD_DIR
+set -uo pipefail
+build=$1
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_DIR=$(mktemp -d)
+# shellcheck source=desktop.sh
+source "$here/desktop.sh"
+cleanup() {
+  pkill -f "$E2E_DIR/root/usr/bin/norvalume" 2>/dev/null
+  desktop_stop
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_DIR/out" >"$E2E_DIR/cpack.log" 2>&1
+deb=$(ls "$E2E_DIR"/out/*.deb 2>/dev/null | head -1)
+check "the package is built" test -f "$deb"
+id=org.norvalume.Norvalume
+expected="usr/bin/norvalume
+usr/bin/norvalume-status
+usr/share/applications/$id.desktop
+usr/share/doc/norvalume/Norvalume.ini.sample
+usr/share/doc/norvalume/changelog.Debian.gz
+usr/share/doc/norvalume/copyright
+$(for s in 16 22 24 32 48 64 128 256; do echo "usr/share/icons/hicolor/${s}x$s/apps/norvalume.png"; done)
+usr/share/man/man1/norvalume-status.1.gz
+usr/share/man/man1/norvalume.1.gz
+usr/share/metainfo/$id.metainfo.xml
+usr/share/norvalume/Norvalume.ini"
+contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
+check "it holds the programs, entry, icons, metadata, manual pages and docs, and nothing else" \
+  test "$contents" = "$(LC_ALL=C sort <<<"$expected")"
+check "lintian reports no error" bash -c "lintian '$deb' >'$E2E_DIR/lintian.log' 2>&1; ! grep -q '^E:' '$E2E_DIR/lintian.log'"
+grep '^[EW]:' "$E2E_DIR/lintian.log"
+check "it depends on Qt's libraries and platform plugins" \
+  bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q qt6-qpa-plugins"
+check "and recommends a Japanese font" bash -c "dpkg-deb -f '$deb' Recommends | grep -q fonts-noto-cjk"
+
+root=$E2E_DIR/root
+dpkg-deb -x "$deb" "$root"
+check "the desktop entry validates" desktop-file-validate "$root/usr/share/applications/$id.desktop"
+check "the metainfo validates" appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+check "the manual pages are troff with a NAME section" \
+  bash -c "zcat '$root/usr/share/man/man1/norvalume.1.gz' | grep -q '^\.SH NAME' && zcat '$root/usr/share/man/man1/norvalume-status.1.gz' | grep -q '^\.SH EXIT STATUS'"
+
+# Installed use: the settings live in the user's config folder, made on the first start.
+export XDG_CONFIG_HOME=$E2E_DIR/config HOME=$E2E_DIR/home
+mkdir -p "$HOME"
+config=$XDG_CONFIG_HOME/norvalume/Norvalume.ini
+bin_before=$(ls -A "$root/usr/bin")
+desktop_start
+"$root/usr/bin/norvalume" >"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+check "the installed gadget shows its window" wait_for window_of norvalume 150
+check "its first start makes the settings file in the config folder" test -f "$config"
+check "from the package's default" cmp "$config" "$root/usr/share/norvalume/Norvalume.ini"
+kill -TERM "$pid"
+check "it ends on SIGTERM" wait_for bash -c "! kill -0 $pid"
+check "and saves its settings there" grep -q "^PAUSEMIN=10" "$config"
+check "with state.txt beside that file as the state file" grep -q "^FILE=$XDG_CONFIG_HOME/norvalume/state.txt" "$config"
+
+# The sample work unit, named in that file.
+cp "$here/../../resources/sample-state.txt" "$E2E_DIR/sample.txt"
+sed -i "s|^FILE=.*|FILE=$E2E_DIR/sample.txt\r|" "$config"
+check "norvalume-status reads the same settings file" \
+  bash -c "'$root/usr/bin/norvalume-status' | head -1 | grep -qx '63.187%'"
+check "and names it in --help" bash -c "'$root/usr/bin/norvalume-status' --help | grep -qF 'Settings file: $config'"
+"$root/usr/bin/norvalume" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+wait_for window_of norvalume 150
+win=$(window_of norvalume 150)
+read -r x y _ <<<"$(geometry_of "$win")"
+sleep 0.5
+shot=$E2E_DIR/shot.png
+screenshot "$shot"
+check "the gadget shows the sample's progress (the bar lit to 63 %)" \
+  awk -v lit="$(blueness "$shot" "50x6+$((x + 44))+$((y + 35))")" -v dark="$(blueness "$shot" "30x6+$((x + 112))+$((y + 35))")" \
+  'BEGIN { exit !(lit > 0.5 && dark < 0.25) }'
+kill -TERM "$pid"
+wait_for bash -c "! kill -0 $pid"
+check "it saves its place there" grep -q "^POSX=$((y * 15))" "$config"
+check "and never writes beside the program" test "$(ls -A "$root/usr/bin")" = "$bin_before"
+check "nor into the package's data" cmp "$root/usr/share/norvalume/Norvalume.ini" "$here/../../packaging/Norvalume.ini"
+
+echo "e2e package: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
