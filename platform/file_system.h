@@ -36,6 +36,9 @@ class FileSystem {
   virtual std::string ProgramDirectory() = 0;
   // True only when a directory exists at path.
   virtual bool IsDirectory(const std::string& path) = 0;
+  // True when the file at path may be written: it has a write bit (for every user, a superuser
+  // too) and this user may write it.
+  virtual bool IsWritable(const std::string& path) = 0;
   // The user's folder for the settings of programs: $XDG_CONFIG_HOME when it is absolute, else
   // ~/.config; "" on Windows, where the settings stay beside the program.
   virtual std::string UserConfigFolder() = 0;

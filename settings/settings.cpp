@@ -66,12 +66,21 @@ SettingsFile LocateSettings(platform::FileSystem& files) {
           data + "/" + std::string(kSettingsFileName)};
 }
 
-bool PrepareSettings(const SettingsFile& settings, platform::FileSystem& files) {
-  if (files.IsOrdinaryFile(settings.path)) return true;
-  if (settings.packageDefaults.empty()) return false;
-  // A start racing this one may have made it first: either way it is there now.
-  return files.CreateCopy(settings.path, settings.packageDefaults) ||
-         files.IsOrdinaryFile(settings.path);
+SettingsState PrepareSettings(const SettingsFile& settings, platform::FileSystem& files) {
+  const bool installed = !settings.packageDefaults.empty();
+  if (!files.IsOrdinaryFile(settings.path)) {
+    if (!installed) return SettingsState::kMissing;
+    // A start racing this one may have made it first: either way it is there now.
+    if (!files.CreateCopy(settings.path, settings.packageDefaults) &&
+        !files.IsOrdinaryFile(settings.path))
+      return SettingsState::kUnwritable;
+  }
+  return installed && !files.IsWritable(settings.path) ? SettingsState::kUnwritable
+                                                       : SettingsState::kReady;
+}
+
+std::string UnwritableSettingsMessage(const std::string& path) {
+  return path + std::string(kLineBreak) + "設定ファイルを保存できません。設定は保存されません。";
 }
 
 std::string MissingSettingsMessage(std::string_view lineBreak) {

@@ -42,9 +42,18 @@ struct SettingsFile {
 // the user's config folder, under norvalume/. Decided by the layout, never by what is writable.
 SettingsFile LocateSettings(platform::FileSystem& files);
 
-// True when the settings file is there to read; in installed use a first start makes it from the
-// package's default. False, writing nothing, for portable use without one.
-bool PrepareSettings(const SettingsFile& settings, platform::FileSystem& files);
+enum class SettingsState {
+  kReady,       // there to read and write
+  kMissing,     // portable use without a settings file: the program cannot start
+  kUnwritable,  // installed use, but the file could not be made, or cannot be written
+};
+
+// Whether the settings file can be used; in installed use a first start makes it from the
+// package's default. Nothing is written in portable use.
+SettingsState PrepareSettings(const SettingsFile& settings, platform::FileSystem& files);
+
+// What the user is told, once, when the installed program's settings cannot be kept at path.
+std::string UnwritableSettingsMessage(const std::string& path);
 // What the user is told when there is no settings file, its two lines joined by lineBreak.
 std::string MissingSettingsMessage(std::string_view lineBreak);
 // What the user is told when the skin picture at path cannot be loaded.

@@ -34,7 +34,8 @@ Gadget::~Gadget() {
 void Gadget::Start() {
   settingsFile_ = LocateSettings(files_);
   settingsPath_ = settingsFile_.path;
-  if (!PrepareSettings(settingsFile_, files_)) {
+  const SettingsState state = PrepareSettings(settingsFile_, files_);
+  if (state == SettingsState::kMissing) {
     window_.ShowMessage(MissingSettingsMessage(kLineBreak));
     ended_ = true;
     platform_.EndProgram();
@@ -47,6 +48,9 @@ void Gadget::Start() {
     return;
   }
   claimed_ = true;
+  // Installed, with nowhere to keep the settings: said once, and the gadget runs on its defaults.
+  if (state == SettingsState::kUnwritable)
+    window_.ShowMessage(UnwritableSettingsMessage(settingsPath_));
   platform_.OnEndRequest([this] { OnEndRequest(); });
   platform_.OnDisplayLost([this] { OnDisplayLost(); });
   statePath_ = LoadStatePath(settingsPath_, settingsFile_.defaultStatePath);

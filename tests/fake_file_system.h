@@ -20,6 +20,7 @@ struct FakeFile {
   std::ptrdiff_t failAfter = -1;  // a read error once this many bytes have been read
   bool timeGone = false;          // vanishes before its time is read
   std::size_t chunk = 0;          // largest read; 0 for no limit
+  bool writable = true;
 };
 
 class FakeFileSystem final : public platform::FileSystem {
@@ -36,6 +37,9 @@ class FakeFileSystem final : public platform::FileSystem {
   bool IsDirectory(const std::string& path) override {
     const auto it = files.find(path);
     return it != files.end() && !it->second.ordinary;
+  }
+  bool IsWritable(const std::string& path) override {
+    return files.count(path) != 0 && files[path].writable;
   }
   std::string UserConfigFolder() override { return configFolder; }
   bool CreateCopy(const std::string& path, const std::string& source) override {

@@ -70,6 +70,7 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   std::string ProgramFile(std::string_view name) override { return dir_ + "/" + std::string(name); }
   std::string ProgramDirectory() override { return dir_; }
   bool IsDirectory(const std::string& path) override { return real_->IsDirectory(path); }
+  bool IsWritable(const std::string& path) override { return real_->IsWritable(path); }
   std::string UserConfigFolder() override { return dir_ + "/config"; }
   bool CreateCopy(const std::string& path, const std::string& source) override {
     return real_->CreateCopy(path, source);

@@ -45,6 +45,11 @@ class Win32FileSystem final : public FileSystem {
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
+  bool IsWritable(const std::string& path) override {
+    const DWORD a = GetFileAttributesW(win32::Wide(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) == 0;
+  }
+
   // The Windows edition is portable: its settings stay beside the program.
   std::string UserConfigFolder() override { return {}; }
 

@@ -85,5 +85,17 @@ check "it saves its place there" grep -q "^POSX=$((y * 15))" "$config"
 check "and never writes beside the program" test "$(ls -A "$root/usr/bin")" = "$bin_before"
 check "nor into the package's data" cmp "$root/usr/share/norvalume/Norvalume.ini" "$here/../../packaging/Norvalume.ini"
 
+# A settings folder that cannot be made: said once, and the gadget still runs on its defaults.
+touch "$E2E_DIR/not-a-folder"
+XDG_CONFIG_HOME=$E2E_DIR/not-a-folder "$root/usr/bin/norvalume" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+check "a settings folder that cannot be made gives a message" wait_for window_of norvalume '[0-9]*'
+message=$(window_of norvalume '[0-9]*')
+check "titled Norvalume" bash -c "xprop -id $message WM_NAME | grep -q '\"Norvalume\"'"
+xdotool windowactivate --sync "$message" key Return 2>/dev/null || xdotool key Return
+check "after OK the gadget runs" wait_for window_of norvalume 150
+kill -TERM "$pid"
+check "and ends cleanly, writing nothing" bash -c "wait_for() { for _ in \$(seq 100); do \"\$@\" && return 0; sleep 0.05; done; return 1; }; wait_for bash -c '! kill -0 $pid' && test ! -s '$E2E_DIR/not-a-folder'"
+
 echo "e2e package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -212,6 +212,20 @@ TEST_F(SettingsTest, AFolderNameOutsideTheCodePage) {
   EXPECT_EQ(LoadStartPosition(utf8, kDesignSize, kScreen).top, 3000);
 }
 
+// Installed, with nowhere to keep the settings: the program still runs, and says so.
+TEST(SettingsFileLocation, InstalledButUnwritable) {
+  testing::FakeFileSystem files;
+  files.programDirectory = "/usr/bin";
+  files.files["/usr/share/norvalume"].ordinary = false;
+  // The copy cannot be made (here: the package's default is gone).
+  EXPECT_EQ(PrepareSettings(LocateSettings(files), files), SettingsState::kUnwritable);
+  // It exists, but cannot be written.
+  files.files["/home/user/.config/norvalume/Norvalume.ini"].writable = false;
+  EXPECT_EQ(PrepareSettings(LocateSettings(files), files), SettingsState::kUnwritable);
+  EXPECT_EQ(UnwritableSettingsMessage("/x/Norvalume.ini"),
+            "/x/Norvalume.ini\r\n設定ファイルを保存できません。設定は保存されません。");
+}
+
 // Portable or installed, by the layout alone.
 TEST(SettingsFileLocation, PortableOrInstalled) {
   const struct {
@@ -286,7 +300,9 @@ TEST(SettingsFileLocation, PortableOrInstalled) {
     EXPECT_EQ(located.path, c.path) << c.what;
     EXPECT_EQ(located.defaultStatePath, c.defaultState) << c.what;
     EXPECT_EQ(located.packageDefaults, c.packageDefaults) << c.what;
-    EXPECT_EQ(PrepareSettings(located, files), c.ready) << c.what;
+    EXPECT_EQ(PrepareSettings(located, files),
+              c.ready ? SettingsState::kReady : SettingsState::kMissing)
+        << c.what;
     EXPECT_EQ(files.IsOrdinaryFile(c.path), c.ready) << c.what;  // made by the first start
   }
 }
