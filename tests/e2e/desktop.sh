@@ -63,10 +63,13 @@ geometry_of() {  # window -> "x y width height"; nothing for no window (xwininfo
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
 }
 
-# The docked icon: a window of the class inside trayer's panel; prints "x y" of its centre.
+# The docked icon: a window of the class inside trayer's panel, that is, in the panel's own
+# subtree (deeper indented lines right after it); prints "x y" of its centre.
 tray_icon_of() {  # class
   xwininfo -root -tree | awk -v cls="\"$1\"" '
-    /"panel": \("panel" "trayer"\)/ { inpanel = 1; next }
+    function depth(line) { match(line, /^ */); return RLENGTH }
+    inpanel && depth($0) <= paneldepth { inpanel = 0 }
+    /"panel": \("panel" "trayer"\)/ { inpanel = 1; paneldepth = depth($0); next }
     inpanel && index($0, cls) { n = split($0, f, " "); for (i = 1; i <= n; i++) if (f[i] ~ /^\+[0-9]+\+[0-9]+$/) pos = f[i];
                                 for (i = 1; i <= n; i++) if (f[i] ~ /^[0-9]+x[0-9]+\+/) size = f[i] }
     END { if (pos == "") exit 1; split(pos, p, "+"); split(size, s, "[x+]"); print p[2] + int(s[1] / 2), p[3] + int(s[2] / 2) }'
