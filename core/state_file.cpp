@@ -72,18 +72,33 @@ void Keep(std::optional<std::string>& slot, std::string_view line) {
   slot->assign(line);
 }
 
-void ApplyLineRule(std::string_view raw, Found& found) {
-  std::string converted;
-  std::string_view line = raw;
+enum class LineKind { kOther, kProgress, kCpuTime };
+
+// What a line is, and the text its value is read from.
+LineKind KindOf(std::string_view raw, std::string& converted, std::string_view& line) {
+  line = raw;
   if (HasNonAscii(raw)) {
     // In a double-byte code page a trail byte may look like a letter; words are sought in text.
     converted = platform::NarrowToUtf8(raw);
     line = converted;
   }
-  if (ContainsWord(line, "prog")) {
-    Keep(found.progressLine, line);
-  } else if (ContainsWord(line, "cpu")) {
-    Keep(found.cpuTimeLine, line);
+  if (ContainsWord(line, "prog")) return LineKind::kProgress;
+  if (ContainsWord(line, "cpu")) return LineKind::kCpuTime;
+  return LineKind::kOther;
+}
+
+void ApplyLineRule(std::string_view raw, Found& found) {
+  std::string converted;
+  std::string_view line;
+  switch (KindOf(raw, converted, line)) {
+    case LineKind::kProgress:
+      Keep(found.progressLine, line);
+      break;
+    case LineKind::kCpuTime:
+      Keep(found.cpuTimeLine, line);
+      break;
+    case LineKind::kOther:
+      break;
   }
 }
 
@@ -237,16 +252,131 @@ class StateScanner {
   bool atEnd_ = false;
 };
 
+// The client writes its lines of interest near the end: reading backwards from there, the last
+// line of each kind is the first of its kind met, and the read can stop once both are. Every CR
+// and every LF ends a line here; that splits CR LF into two ends with an empty line between,
+// which holds no word, so the lines with words are those of the forward pass.
+class TailScanner {
+ public:
+  TailScanner(platform::ByteReader& in, std::uint64_t size, std::size_t block)
+      : in_(in), size_(size), block_(std::max<std::size_t>(block, 1)) {}
+
+  // The last line of each kind; nullopt when the file must be read forwards instead (a read
+  // error, or a line too long to keep whole).
+  std::optional<Found> Run() {
+    std::string buffer(std::min<std::uint64_t>(block_, size_), '\0');
+    std::uint64_t lineEnd = size_;  // where the line being sought ends (exclusive)
+    for (std::uint64_t blockEnd = size_; blockEnd > 0 && !Done();) {
+      const std::uint64_t blockStart = blockEnd - std::min<std::uint64_t>(block_, blockEnd);
+      const auto length = static_cast<std::size_t>(blockEnd - blockStart);
+      if (!ReadFully(buffer.data(), length, blockStart)) return std::nullopt;
+      for (std::size_t i = length; i > 0 && !Done(); --i) {
+        if (!IsLineEnd(buffer[i - 1])) continue;
+        const std::uint64_t lineStart = blockStart + i;
+        if (!Take(lineStart, lineEnd, buffer, blockStart, blockEnd)) return std::nullopt;
+        lineEnd = lineStart - 1;
+      }
+      if (Done()) break;
+      if (lineEnd - blockStart > kLongestLine) return std::nullopt;
+      blockEnd = blockStart;
+    }
+    if (!Done() && !Take(0, lineEnd, buffer, 0, 0)) return std::nullopt;  // the first line
+    return found_;
+  }
+
+ private:
+  static constexpr std::uint64_t kLongestLine = 1u << 20;
+
+  bool Done() const { return found_.progressLine && found_.cpuTimeLine; }
+
+  bool ReadFully(char* to, std::size_t length, std::uint64_t offset) {
+    for (std::size_t done = 0; done < length;) {
+      const std::ptrdiff_t n = in_.ReadAt(to + done, length - done, offset + done);
+      if (n <= 0) return false;  // an error, or the file shrank under the read
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  // Hands the line [start, end) to the line rule if it holds a word; lines inside the block held
+  // are taken from it, others are read whole.
+  bool Take(std::uint64_t start, std::uint64_t end, const std::string& held,
+            std::uint64_t heldStart, std::uint64_t heldEnd) {
+    if (end <= start) return true;
+    if (end - start > kLongestLine) return false;
+    std::string_view raw;
+    if (start >= heldStart && end <= heldEnd) {
+      raw = std::string_view(held).substr(static_cast<std::size_t>(start - heldStart),
+                                          static_cast<std::size_t>(end - start));
+    } else {
+      line_.resize(static_cast<std::size_t>(end - start));
+      if (!ReadFully(line_.data(), line_.size(), start)) return false;
+      raw = line_;
+    }
+    if (!ContainsWord(raw, "prog") && !ContainsWord(raw, "cpu")) return true;
+    std::string converted;
+    std::string_view line;
+    const LineKind kind = KindOf(raw, converted, line);
+    if (kind == LineKind::kProgress && !found_.progressLine) found_.progressLine.emplace(line);
+    if (kind == LineKind::kCpuTime && !found_.cpuTimeLine) found_.cpuTimeLine.emplace(line);
+    return true;
+  }
+
+  platform::ByteReader& in_;
+  std::uint64_t size_;
+  std::size_t block_;
+  Found found_;
+  std::string line_;
+};
+
+// The file at path, read forwards from its start.
+std::optional<Found> ReadForwards(const std::string& path, platform::FileSystem& files) {
+  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  if (!in) return std::nullopt;
+  Found found;
+  if (!StateScanner(found).Run(*in)) return std::nullopt;
+  return found;
+}
+
+// The file read from its end where it can be, else forwards: the two give the same lines.
+std::optional<Found> ReadFound(const std::string& path, platform::FileSystem& files,
+                               std::size_t block) {
+  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  if (!in) return std::nullopt;
+  const std::optional<std::uint64_t> size = in->Size();
+  if (!size) {
+    Found found;
+    if (!StateScanner(found).Run(*in)) return std::nullopt;
+    return found;
+  }
+  const std::optional<platform::LocalDateTime> before = files.ModificationTime(path);
+  std::optional<Found> found = TailScanner(*in, *size, block).Run();
+  // Written to while it was read, or without a progress line: the forward pass decides.
+  if (!found || !found->progressLine || in->Size() != size ||
+      files.ModificationTime(path) != before)
+    return ReadForwards(path, files);
+  return found;
+}
+
 }  // namespace
 
-WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit) {
+WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
+                       std::size_t tailBlock) {
   if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
-  if (!in) return unit;
-  Found found;
-  if (!StateScanner(found).Run(*in)) return unit;
-  if (found.progressLine) unit.progress = LineValue(*found.progressLine);
-  if (found.cpuTimeLine) unit.cpuSeconds = LineValue(*found.cpuTimeLine);
+  const std::optional<Found> found = ReadFound(path, files, tailBlock);
+  if (!found) return unit;
+  if (found->progressLine) unit.progress = LineValue(*found->progressLine);
+  if (found->cpuTimeLine) unit.cpuSeconds = LineValue(*found->cpuTimeLine);
+  return unit;
+}
+
+WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files,
+                               WorkUnit unit) {
+  if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
+  const std::optional<Found> found = ReadForwards(path, files);
+  if (!found) return unit;
+  if (found->progressLine) unit.progress = LineValue(*found->progressLine);
+  if (found->cpuTimeLine) unit.cpuSeconds = LineValue(*found->cpuTimeLine);
   return unit;
 }
 

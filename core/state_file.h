@@ -1,5 +1,6 @@
 #pragma once
 // The client's state file: reading the progress and CPU time, and the finish estimate.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,13 @@ std::vector<std::string> SplitString(std::string_view text, char delimiter);
 // The work unit after reading the state file at path, given what was known before. No ordinary
 // file there: progress the integer 0 and CPU time 0. A file that cannot be read to its end changes
 // nothing; a kind of line the file lacks keeps its value.
-WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit);
+// The file is read from its end in blocks of tailBlock bytes where it can be, which gives the
+// same result as reading it forwards.
+inline constexpr std::size_t kTailBlock = 64 * 1024;
+WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
+                       std::size_t tailBlock = kTailBlock);
+// The same, always read forwards from the start: the reference the other is held to.
+WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files, WorkUnit unit);
 
 // The finish time as "yyyy/mm/dd hh:mm": the state file's modification time plus the CPU seconds
 // still to go, or "Can't calculation" when there is nothing to go on or the result cannot be shown.

@@ -2,6 +2,7 @@
 // File facilities of the run time: the program directory, the ordinary-file test, byte input and
 // modification times. Paths are UTF-8 text; each edition converts them at its own edge.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,13 @@ class ByteReader {
   virtual ~ByteReader() = default;
   // Reads up to size bytes into buffer; the count read, 0 at the end, -1 on a read error.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+  // The file's size in bytes now; nullopt where it cannot be told (only Read is used then).
+  virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
+  // Reads up to size bytes from offset on, as Read counts them; for a reader whose Size is
+  // known. Read is not to be used after it.
+  virtual std::ptrdiff_t ReadAt(char* /*buffer*/, std::size_t /*size*/, std::uint64_t /*offset*/) {
+    return -1;
+  }
 };
 
 class FileSystem {

@@ -19,6 +19,8 @@ struct FakeFile {
   bool openFails = false;         // exists but cannot be opened
   std::ptrdiff_t failAfter = -1;  // a read error once this many bytes have been read
   bool timeGone = false;          // vanishes before its time is read
+  bool sizeKnown = true;          // false: a reader that can only read on (a pipe, say)
+  int growsAfterReads = -1;       // the content doubles after this many reads, -1 never
   std::size_t chunk = 0;          // largest read; 0 for no limit
   bool writable = true;
 };
@@ -69,7 +71,21 @@ class FakeFileSystem final : public platform::FileSystem {
  private:
   class Reader final : public platform::ByteReader {
    public:
-    explicit Reader(const FakeFile& file) : file_(file) {}
+    explicit Reader(FakeFile& file) : file_(file) {}
+    std::optional<std::uint64_t> Size() override {
+      if (!file_.sizeKnown) return std::nullopt;
+      return file_.content.size();
+    }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+      if (offset > file_.content.size()) return 0;
+      const auto at = static_cast<std::size_t>(offset);
+      if (file_.failAfter >= 0) return -1;  // a file whose reads fail fails from either end
+      std::size_t n = std::min(size, file_.content.size() - at);
+      if (file_.chunk != 0) n = std::min(n, file_.chunk);
+      std::memcpy(buffer, file_.content.data() + at, n);
+      if (file_.growsAfterReads >= 0 && --file_.growsAfterReads < 0) file_.content += file_.content;
+      return static_cast<std::ptrdiff_t>(n);
+    }
     std::ptrdiff_t Read(char* buffer, std::size_t size) override {
       if (file_.failAfter >= 0 && static_cast<std::ptrdiff_t>(at_) >= file_.failAfter) return -1;
       std::size_t n = std::min(size, file_.content.size() - at_);
@@ -81,7 +97,7 @@ class FakeFileSystem final : public platform::FileSystem {
     }
 
    private:
-    const FakeFile& file_;
+    FakeFile& file_;
     std::size_t at_ = 0;
   };
 };

@@ -32,6 +32,22 @@ class FdReader final : public ByteReader {
     }
   }
 
+  std::optional<std::uint64_t> Size() override {
+    struct stat st {};
+    if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+  }
+
+  std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    for (;;) {
+      const ssize_t n = ::pread(fd_.Get(), buffer, size, static_cast<off_t>(offset));
+      if (n >= 0) return n;
+      if (errno == EINTR) continue;
+      LogSystemError("reading " + path_);
+      return -1;
+    }
+  }
+
  private:
   posix::UniqueFd fd_;
   std::string path_;

@@ -27,6 +27,26 @@ class HandleReader final : public ByteReader {
     return static_cast<std::ptrdiff_t>(got);
   }
 
+  std::optional<std::uint64_t> Size() override {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h_, &size)) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!ReadFile(h_, buffer, want, &got, &at)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+      LogSystemError("reading " + path_);
+      return -1;
+    }
+    return static_cast<std::ptrdiff_t>(got);
+  }
+
  private:
   HANDLE h_;
   std::string path_;

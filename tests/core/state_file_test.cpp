@@ -127,6 +127,56 @@ TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
   EXPECT_EQ(before.cpuSeconds, 2);
 }
 
+// Read from the end in blocks of any size, a file gives what the forward pass gives: line ends
+// and words across block edges, CR LF split between blocks, long lines, no progress line.
+TEST_F(StateFileTest, FromTheEndAsForwards) {
+  const std::string longLine = "x=" + std::string(5000, 'y') + " prog=0.9";
+  const std::string contents[] = {
+      "ncfft=458752\r\ncpu=21947.25\r\nprog=0.631873\r\nbs_power=21.4\r\n",
+      "prog=0.1\ncpu=1\nprog=0.2\ncpu=2\n",
+      "cpu=1\r\nprog=0.5\r\n\r\ncpu=2\rprog=0.75",
+      "x=1\rprog=0.1\ncpu=5\r\nprog=0.3\rnoise\n\rcpu=7",
+      "PROG=0.4\r\nCpU=9\n",
+      "cpu=3 prog=0.6\ncpu=4",  // a line with both words is a progress line
+      "cpu=1\n" + longLine + "\ncpu=2\n",
+      "cpu=5\nnothing\n",  // no progress line: read forwards
+      "prog=0.7",
+      "\xE3\x83\x97prog=0.2\ncpu=\xE3\x81\x82"
+      "3\n",
+      "",
+      "\r\n\r\n",
+  };
+  for (const std::string& content : contents) {
+    fs.files[kPath].content = content;
+    const WorkUnit forwards = ReadStateFileForwards(kPath, fs, {0.9, 99});
+    for (const std::size_t block : {1u, 2u, 3u, 4u, 5u, 7u, 13u, 64u, 65536u}) {
+      const WorkUnit tail = ReadStateFile(kPath, fs, {0.9, 99}, block);
+      EXPECT_EQ(tail.progress, forwards.progress) << content.substr(0, 40) << " / " << block;
+      EXPECT_EQ(tail.cpuSeconds, forwards.cpuSeconds) << content.substr(0, 40) << " / " << block;
+    }
+  }
+}
+
+TEST_F(StateFileTest, FromTheEndFallsBackToForwards) {
+  // A reader that cannot tell its size, and a file that grows while it is read from the end.
+  const struct {
+    bool sizeKnown;
+    int growsAfterReads;
+    const char* content;
+    double progress;
+  } cases[] = {
+      {false, -1, "prog=0.1\ncpu=1\nprog=0.2\n", 0.2},
+      {true, 0, "cpu=1\nprog=0.3\n", 0.3},  // doubled: forwards, the last line is still 0.3
+  };
+  for (const auto& c : cases) {
+    fs.files[kPath] = {};
+    fs.files[kPath].content = c.content;
+    fs.files[kPath].sizeKnown = c.sizeKnown;
+    fs.files[kPath].growsAfterReads = c.growsAfterReads;
+    EXPECT_EQ(ProgressValue(ReadStateFile(kPath, fs, {}, 4).progress), c.progress) << c.content;
+  }
+}
+
 TEST_F(StateFileTest, NoFileGivesIntegerZero) {
   WorkUnit r{0.3, 10};
   r = ReadStateFile("/missing", fs, r);

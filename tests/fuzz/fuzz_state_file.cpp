@@ -46,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& file = files.files["/s"];
   file.content.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   file.chunk = data[0] < 128 ? 1 + data[0] % 16 : 0;
-  // CPU time -1 before, so that "unchanged" shows.
-  const norvalume::WorkUnit unit = norvalume::ReadStateFile("/s", files, {{}, -1});
+  // CPU time -1 before, so that "unchanged" shows. Read from the end in blocks of 1 to 64 bytes
+  // or the usual size, the file must give what the forward pass gives.
+  const std::size_t block = data[0] % 2 == 0 ? 1 + data[0] % 64 : norvalume::kTailBlock;
+  const norvalume::WorkUnit unit = norvalume::ReadStateFile("/s", files, {{}, -1}, block);
+  const norvalume::WorkUnit forwards = norvalume::ReadStateFileForwards("/s", files, {{}, -1});
+  if (!(unit.progress == forwards.progress) || unit.cpuSeconds != forwards.cpuSeconds) std::abort();
 
   std::optional<double> progress, cpu;
   Reference(file.content, progress, cpu);
