@@ -329,13 +329,17 @@ class TailScanner {
   std::string line_;
 };
 
+std::optional<Found> ScanForwards(platform::ByteReader& in) {
+  Found found;
+  if (!StateScanner(found).Run(in)) return std::nullopt;
+  return found;
+}
+
 // The file at path, read forwards from its start.
 std::optional<Found> ReadForwards(const std::string& path, platform::FileSystem& files) {
   const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
   if (!in) return std::nullopt;
-  Found found;
-  if (!StateScanner(found).Run(*in)) return std::nullopt;
-  return found;
+  return ScanForwards(*in);
 }
 
 // The file read from its end where it can be, else forwards: the two give the same lines.
@@ -344,11 +348,7 @@ std::optional<Found> ReadFound(const std::string& path, platform::FileSystem& fi
   const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
   if (!in) return std::nullopt;
   const std::optional<std::uint64_t> size = in->Size();
-  if (!size) {
-    Found found;
-    if (!StateScanner(found).Run(*in)) return std::nullopt;
-    return found;
-  }
+  if (!size) return ScanForwards(*in);
   const std::optional<platform::LocalDateTime> before = files.ModificationTime(path);
   std::optional<Found> found = TailScanner(*in, *size, block).Run();
   // Written to while it was read, or without a progress line: the forward pass decides.
@@ -358,26 +358,26 @@ std::optional<Found> ReadFound(const std::string& path, platform::FileSystem& fi
   return found;
 }
 
-}  // namespace
-
-WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
-                       std::size_t tailBlock) {
-  if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
-  const std::optional<Found> found = ReadFound(path, files, tailBlock);
+// unit with what a pass found; unchanged when the pass failed.
+WorkUnit Applied(const std::optional<Found>& found, WorkUnit unit) {
   if (!found) return unit;
   if (found->progressLine) unit.progress = LineValue(*found->progressLine);
   if (found->cpuTimeLine) unit.cpuSeconds = LineValue(*found->cpuTimeLine);
   return unit;
 }
 
+}  // namespace
+
+WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
+                       std::size_t tailBlock) {
+  if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
+  return Applied(ReadFound(path, files, tailBlock), unit);
+}
+
 WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files,
                                WorkUnit unit) {
   if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
-  const std::optional<Found> found = ReadForwards(path, files);
-  if (!found) return unit;
-  if (found->progressLine) unit.progress = LineValue(*found->progressLine);
-  if (found->cpuTimeLine) unit.cpuSeconds = LineValue(*found->cpuTimeLine);
-  return unit;
+  return Applied(ReadForwards(path, files), unit);
 }
 
 std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,

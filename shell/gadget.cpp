@@ -33,7 +33,6 @@ Gadget::~Gadget() {
 
 void Gadget::Start() {
   settingsFile_ = LocateSettings(files_);
-  settingsPath_ = settingsFile_.path;
   const SettingsState state = PrepareSettings(settingsFile_, files_);
   if (state == SettingsState::kMissing) {
     window_.ShowMessage(MissingSettingsMessage(kLineBreak));
@@ -41,7 +40,7 @@ void Gadget::Start() {
     platform_.EndProgram();
     return;
   }
-  if (!platform_.ClaimSingleInstance(InstanceKey(settingsPath_),
+  if (!platform_.ClaimSingleInstance(InstanceKey(settingsFile_.path),
                                      [this] { window_.ShowForAnotherStart(); })) {
     ended_ = true;  // the running gadget shows itself; this start writes nothing
     platform_.EndProgram();
@@ -50,22 +49,23 @@ void Gadget::Start() {
   claimed_ = true;
   // Installed, with nowhere to keep the settings: said once, and the gadget runs on its defaults.
   if (state == SettingsState::kUnwritable)
-    window_.ShowMessage(UnwritableSettingsMessage(settingsPath_));
+    window_.ShowMessage(UnwritableSettingsMessage(settingsFile_.path));
   platform_.OnEndRequest([this] { OnEndRequest(); });
   platform_.OnDisplayLost([this] { OnDisplayLost(); });
-  statePath_ = LoadStatePath(settingsPath_, settingsFile_.defaultStatePath);
-  blitSkin_ = LoadDrawingMode(settingsPath_);
-  if (const std::optional<std::int32_t> colour = LoadTextColour(settingsPath_))
+  statePath_ = LoadStatePath(settingsFile_.path, settingsFile_.defaultStatePath);
+  blitSkin_ = LoadDrawingMode(settingsFile_.path);
+  if (const std::optional<std::int32_t> colour = LoadTextColour(settingsFile_.path))
     window_.ApplyTextColour(*colour);
-  const std::string skin = LoadSkinPath(settingsPath_, files_);
+  const std::string skin = LoadSkinPath(settingsFile_.path, files_);
   if (!skin.empty() && !window_.LoadSkin(skin)) window_.ShowMessage(InvalidSkinMessage(skin));
   if (ended_) return;  // closed while the skin message was open
   window_.DrawSkin(blitSkin_);
   // Centring uses the size the window still has from its design.
   platform::Window& w = window_.PlatformWindow();
-  const StartPosition start = LoadStartPosition(
-      settingsPath_, {w.Width(), w.Height()}, {platform_.ScreenWidth(), platform_.ScreenHeight()});
-  refreshMinutes_ = LoadRefreshInterval(settingsPath_);
+  const StartPosition start =
+      LoadStartPosition(settingsFile_.path, {w.Width(), w.Height()},
+                        {platform_.ScreenWidth(), platform_.ScreenHeight()});
+  refreshMinutes_ = LoadRefreshInterval(settingsFile_.path);
   window_.SetSize(kWorkingWidth, kWorkingHeight);
   window_.SetPosition(static_cast<float>(start.top), static_cast<float>(start.left));
   window_.KeepOnScreen();  // the file keeps its values; the exit writes where the window stands
@@ -105,7 +105,7 @@ void Gadget::OnEndRequest() {
 void Gadget::OnDisplayLost() {
   if (ended_ || !started_) return;
   ended_ = true;
-  SaveSettings(settingsPath_, ToSave());
+  SaveSettings(settingsFile_.path, ToSave());
 }
 
 void Gadget::OnClosing() {
@@ -113,7 +113,7 @@ void Gadget::OnClosing() {
   ended_ = true;
   window_.RemoveTrayIcon();
   // Closed during start-up (while its message box was open): nothing was loaded to save yet.
-  if (started_) SaveSettings(settingsPath_, ToSave());
+  if (started_) SaveSettings(settingsFile_.path, ToSave());
   platform_.EndProgram();
 }
 

@@ -56,7 +56,6 @@ class Gadget final : public StatusWindow::Owner {
   platform::FileSystem& files_;
   StatusWindow window_;
   SettingsFile settingsFile_;
-  std::string settingsPath_;
   std::string statePath_;
   bool blitSkin_ = false;
   std::int32_t refreshMinutes_ = 0;

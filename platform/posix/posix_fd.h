@@ -2,6 +2,8 @@
 // A file descriptor that is closed exactly once.
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace norvalume::platform::posix {
@@ -33,5 +35,16 @@ class UniqueFd {
  private:
   int fd_ = -1;
 };
+
+// Writes all of text to fd, going on after interruptions; false on an error (errno says which).
+inline bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
 
 }  // namespace norvalume::platform::posix

@@ -125,14 +125,7 @@ class PosixFileSystem final : public FileSystem {
       if (errno != EEXIST) LogSystemError("making " + path);
       return false;
     }
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < text.size();) {
-      const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ok && ::fsync(fd.Get()) == 0;
+    bool ok = posix::WriteAll(fd.Get(), text) && ::fsync(fd.Get()) == 0;
     ok = fd.Close() && ok;
     if (!ok) {
       LogSystemError("writing " + path);

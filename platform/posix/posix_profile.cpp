@@ -72,19 +72,6 @@ bool ResolveLinks(std::string path, std::string& target) {
   return false;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -113,7 +100,7 @@ bool OverwriteFile(const std::string& target, const std::string& text) {
     errno = error;
     return Failed("making room in " + target);
   }
-  bool ok = WriteAll(fd.Get(), text) || Failed("writing " + target + " in place");
+  bool ok = posix::WriteAll(fd.Get(), text) || Failed("writing " + target + " in place");
   ok = ok && (::ftruncate(fd.Get(), size) == 0 || Failed("cutting " + target + " to its length"));
   ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + target + " to disk"));
   return (fd.Close() || Failed("closing " + target)) && ok;
@@ -134,7 +121,7 @@ bool ReplaceFile(const std::string& target, const std::string& text, const struc
     }
     return Failed("making a temporary file beside " + target);
   }
-  bool ok = WriteAll(fd.Get(), text) || Failed("writing " + temp);
+  bool ok = posix::WriteAll(fd.Get(), text) || Failed("writing " + temp);
   if (ok && old != nullptr) {
     if (::fchown(fd.Get(), old->st_uid, old->st_gid) != 0) {
       // Not permitted for other users' files; the permissions below are what matter.
