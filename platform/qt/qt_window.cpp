@@ -235,6 +235,9 @@ void QtWindow::SetVisible(bool visible) {
     }
   }
   window_->show();
+  // Qt may replace the native window during show() (seen after a modal window closed), after the
+  // show event: the new one must get the hint too.
+  SkipTaskbar(*window_);
 }
 
 void QtWindow::SetStacking(Stacking stacking) {

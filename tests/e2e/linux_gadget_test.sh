@@ -93,6 +93,8 @@ check "while the status window is hidden" test -z "$(window_of norvalume 150)"
 xdotool key F5
 check "any key closes it" wait_for bash -c "! xdotool search --onlyvisible --class norvalume | while read w; do xwininfo -id \$w | grep -q 'Width: 297\$' && echo x; done | grep -q x"
 check "and the status window is back" wait_for window_of norvalume 150
+win=$(window_of norvalume 150)
+check "still without a taskbar or pager entry" bash -c "xprop -id $win _NET_WM_STATE | grep SKIP_TASKBAR | grep -q SKIP_PAGER"
 
 # Exit from the window's menu: the icon goes, the settings are written, the program ends.
 xdotool mousemove 520 280 click 3
