@@ -3,6 +3,10 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/qt/qt_display.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/qt_window.h"
 
@@ -103,6 +107,16 @@ Version QtPlatform::ProgramVersion() {
 namespace norvalume::platform {
 
 std::unique_ptr<Platform> MakePlatform(int& argc, char** argv) {
+  switch (qt::ChooseWindowSystem(qt::CurrentDisplaySetting(argc, argv), qt::XServerAnswers)) {
+    case qt::WindowSystem::kX11:
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      break;
+    case qt::WindowSystem::kNone:
+      // Qt would abort with a core dump; a plain message says the same.
+      throw std::runtime_error("no display: neither a Wayland compositor nor an X server answers");
+    case qt::WindowSystem::kAsQtChooses:
+      break;
+  }
   return std::make_unique<qt::QtPlatform>(argc, argv);
 }
 
