@@ -43,6 +43,9 @@ check() {
   fi
 }
 
+# not COMMAND...: succeeds when the command fails; unlike bash -c "! ...", it sees these helpers.
+not() { ! "$@"; }
+
 # wait_for CONDITION...: polls a command for up to five seconds.
 wait_for() {
   for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done

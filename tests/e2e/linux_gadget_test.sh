@@ -101,7 +101,7 @@ xdotool mousemove 520 280 click 3
 sleep 0.6
 xdotool key x
 check "exit ends the program" wait_for bash -c "! kill -0 $pid"
-check "exit removes the icon" bash -c "! tray_icon_of norvalume"
+check "exit removes the icon" not tray_icon_of norvalume
 saved=$(cat "$app/Norvalume.ini")
 expected=$(printf '; my settings\r\n[SYSTEM]\r\nPOSX=3900\r\nPOSY=7500\r\nFORECOLOR=16777215\r\nPAUSEMIN=10\r\nFILE=%s\r\n\r\n[OTHER]\r\nKEEP=me\r\n' "$app/state.txt")
 check "the moved position, interval and state file are saved; every other line stays" test "$saved" = "$expected"
@@ -117,7 +117,7 @@ sleep 0.5
 message=$(window_of norvalume '[0-9]*')
 check "titled Norvalume" bash -c "xprop -id $message WM_NAME | grep -q '\"Norvalume\"'"
 check "and nothing else: no status window" test -z "$(window_of norvalume 150)"
-check "and no icon" bash -c "! tray_icon_of norvalume"
+check "and no icon" not tray_icon_of norvalume
 xdotool windowactivate --sync "$message" key Return 2>/dev/null || xdotool key Return
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
 check "and no file was written" test "$(ls "$bare")" = "norvalume"

@@ -43,7 +43,7 @@ check "SIGTERM ends the gadget" wait_for ended
 check "and saves where it was dragged to" grep -q $'POSX=3900\r' "$app/Norvalume.ini"
 check "both coordinates" grep -q $'POSY=7500\r' "$app/Norvalume.ini"
 check "keeping the user's lines" grep -q '^; mine' "$app/Norvalume.ini"
-check "its icon is gone" wait_for bash -c "! tray_icon_of norvalume"
+check "its icon is gone" wait_for not tray_icon_of norvalume
 
 # A place no screen shows: brought onto the screen, the file left as it was.
 start '[SYSTEM]\r\nPOSX=-9000\r\nPOSY=60000\r\n'

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Linux gadget's icon as a StatusNotifierItem: a session bus and a watcher of the test's own
+# (status_notifier.py), beside an XEmbed tray that Qt must then pass over.
+# Usage: linux_dbus_tray_test.sh path/to/norvalume path/to/norvalume-status
+set -uo pipefail
+gadget=$1
+status=$2
+E2E_DIR=$(mktemp -d)
+# shellcheck source=desktop.sh
+source "$(dirname "$0")/desktop.sh"
+sni() { /usr/bin/python3 "$(dirname "$0")/status_notifier.py" "$@"; }
+cleanup() {
+  pkill -P $$ -x norvalume 2>/dev/null
+  [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null
+  [ -s "$E2E_DIR/bus.pid" ] && kill "$(cat "$E2E_DIR/bus.pid")" 2>/dev/null
+  desktop_stop
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+desktop_start
+
+dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/bus.address" 4>"$E2E_DIR/bus.pid"
+DBUS_SESSION_BUS_ADDRESS=$(cat "$E2E_DIR/bus.address")
+export DBUS_SESSION_BUS_ADDRESS
+sni watch "$E2E_DIR/watcher.log" 2>"$E2E_DIR/watcher.err" &
+WATCHER_PID=$!
+check "the watcher serves the bus" wait_for grep -q watching "$E2E_DIR/watcher.log"
+
+app=$E2E_DIR/app
+mkdir -p "$app"
+cp "$gadget" "$app/norvalume"
+printf '[SYSTEM]\r\nPOSX=3900\r\nPOSY=7500\r\nPAUSEMIN=1\r\n' >"$app/Norvalume.ini"
+printf 'ncfft=458752\r\ncpu=21947.25\r\nprog=0.631873\r\n' >"$app/state.txt"
+touch -d '2026-12-22 00:00:00' "$app/state.txt"
+# The tip a refresh of the state file as it is gives: the program's name and the status text,
+# cut to 63 characters.
+expected_tip() { local tip; tip="Norvalume$("$status" "$app/state.txt" | sed -n 3p)"; echo "${tip:0:63}"; }
+tip_of() { sni tooltip "$1" | head -1; }
+# A visible window of the gadget besides the status window: its menu.
+menu_shown() { xdotool search --onlyvisible --class norvalume | while read -r w; do xwininfo -id "$w" | grep -q 'Width: 150$' || echo "$w"; done | grep -q .; }
+
+(cd / && exec "$app/norvalume") >"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+check "the status window appears" wait_for window_of norvalume 150
+check "the icon registers with the watcher" wait_for grep -q '^registered' "$E2E_DIR/watcher.log"
+item=$(sni items | head -1)
+check "as an item the watcher lists ($item)" test -n "$item"
+first=$(expected_tip)
+check "its tool tip is the refresh's tip text: $first" wait_for test "$(tip_of "$item")" = "$first"
+check "and no icon docks in the XEmbed tray" not tray_icon_of norvalume
+
+sni call "$item" Activate
+sleep 1
+check "activating the item opens no menu (a left press)" not menu_shown
+check "and the window is still shown" window_of norvalume 150
+sni call "$item" ContextMenu
+check "asking for its context menu opens the menu (a right press)" wait_for menu_shown
+xdotool key Escape
+check "which Escape closes" wait_for not menu_shown
+
+# The next refresh (a minute after the start) takes the state file's new lines into the tip.
+printf 'ncfft=458752\r\ncpu=23100\r\nprog=0.702\r\n' >"$app/state.txt"
+touch -d '2026-12-22 01:00:00' "$app/state.txt"
+second=$(expected_tip)
+for _ in $(seq 75); do [ "$(tip_of "$item")" = "$second" ] && break; sleep 1; done
+check "at the next refresh the tip follows the state file: $second" test "$(tip_of "$item")" = "$second"
+
+sni call "$item" ContextMenu
+check "the menu opens again" wait_for menu_shown
+xdotool key x
+check "its exit item ends the program" wait_for bash -c "! kill -0 $pid"
+check "and the item goes away" wait_for grep -q "^unregistered $item" "$E2E_DIR/watcher.log"
+check "the watcher lists no item" test -z "$(sni items)"
+
+echo "e2e linux D-Bus tray: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
