@@ -83,12 +83,17 @@ class WindowEvents {
   virtual void OnMenuChoice(int /*item*/) {}
   // The window's notification-area icon was pressed with the left or the right button.
   virtual void OnTrayPress(MouseButton) {}
+  // The window now has another number of pixels to the twip (it moved to a monitor of another
+  // dpi): it kept its size in twips, and what was drawn on its surface must be drawn again.
+  virtual void OnScaleChanged() {}
 };
 
 class Window {
  public:
   virtual ~Window() = default;
   // The window's outer left, top, width and height, in twips from the screen's top-left corner.
+  // Places are in the desktop's twips (the platform's twips per pixel); sizes, and everything
+  // inside the window, in twips at the dpi of the window's own monitor.
   virtual float Left() = 0;
   virtual float Top() = 0;
   virtual float Width() = 0;

@@ -36,6 +36,8 @@ bool StatusWindow::LoadSkin(const std::string& path) {
 }
 
 void StatusWindow::DrawSkin(bool blit) {
+  blit_ = blit;
+  skinDrawn_ = true;
   const float boxWidth = window_->ControlWidth(kSkinBox);
   const float boxHeight = window_->ControlHeight(kSkinBox);
   if (blit) {
@@ -95,6 +97,18 @@ void StatusWindow::Redraw(bool blit, const std::string& line, float x, float y) 
   DrawSkin(blit);
   window_->SetTextPosition(x, y);
   window_->Print(line);
+  line_ = PrintedLine{line, x, y};
+}
+
+void StatusWindow::OnScaleChanged() {
+  if (line_) {
+    const PrintedLine line = *line_;
+    Redraw(blit_, line.text, line.x, line.y);
+  } else if (skinDrawn_) {
+    window_->ClearSurface();
+    DrawSkin(blit_);
+  }
+  window_->RepaintNow();
 }
 
 void StatusWindow::RepaintNow() {

@@ -63,8 +63,13 @@ class StatusWindow final : public platform::WindowEvents {
   void OnMousePress(int control, platform::MouseButton button) override;
   void OnMenuChoice(int item) override;
   void OnTrayPress(platform::MouseButton button) override;
+  void OnScaleChanged() override;
 
  private:
+  struct PrintedLine {
+    std::string text;
+    float x, y;
+  };
   void OpenMenu();
   void ToggleAlwaysOnTop();
   void Minimise();
@@ -74,6 +79,10 @@ class StatusWindow final : public platform::WindowEvents {
   Owner& owner_;
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::Tray> tray_;  // after window_: it goes first, its owner after
+  // What the surface shows, to draw it again at another scale.
+  bool blit_ = false;
+  bool skinDrawn_ = false;
+  std::optional<PrintedLine> line_;
 };
 
 }  // namespace norvalume::shell

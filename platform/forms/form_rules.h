@@ -35,6 +35,14 @@ inline constexpr int kPictureBorder = 2;
 inline constexpr int kLargestSkinSide = 8192;
 bool IsAcceptableSkinSize(std::int64_t width, std::int64_t height);
 
+// Where a picture came from decides how it scales: the program's own skin, drawn edge to edge,
+// by nearest pixel, so that it stays crisp at 2× and beyond; a picture file the user chose
+// (mostly photos) smoothly.
+enum class PictureOrigin { kProgram, kFile };
+inline constexpr bool ScalesSmoothly(PictureOrigin origin) {
+  return origin == PictureOrigin::kFile;
+}
+
 struct PixelRect {
   double x = 0, y = 0, width = 0, height = 0;
   bool operator==(const PixelRect&) const = default;

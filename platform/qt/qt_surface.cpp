@@ -28,14 +28,15 @@ QRectF ToQRectF(const forms::PixelRect& r) {
 
 }  // namespace
 
-void Blit(QImage& destination, const QRectF& to, const QImage& source, const QRectF& from) {
+void Blit(QImage& destination, const QRectF& to, const Picture& source, const QRectF& from) {
   if (to.isEmpty() || from.isEmpty()) return;
   QPainter painter(&destination);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, source.smooth);
   painter.fillRect(to, Qt::black);
+  const QImage& image = source.image;
   const auto copy =
-      forms::ClipToPicture(ToPixelRect(to), ToPixelRect(from), source.width(), source.height());
-  if (copy) painter.drawImage(ToQRectF(copy->target), source, ToQRectF(copy->source));
+      forms::ClipToPicture(ToPixelRect(to), ToPixelRect(from), image.width(), image.height());
+  if (copy) painter.drawImage(ToQRectF(copy->target), image, ToQRectF(copy->source));
 }
 
 QImage PictureFromBytes(const QByteArray& bytes) {

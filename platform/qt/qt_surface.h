@@ -9,7 +9,12 @@ namespace norvalume::platform::qt {
 
 // Copies the source rectangle of source, scaled, onto the destination rectangle of destination;
 // both in logical pixels. Where the source rectangle runs past the picture it reads as black.
-void Blit(QImage& destination, const QRectF& to, const QImage& source, const QRectF& from);
+// A picture box's picture, and how it scales.
+struct Picture {
+  QImage image;
+  bool smooth = false;
+};
+void Blit(QImage& destination, const QRectF& to, const Picture& source, const QRectF& from);
 
 // A picture from image-file bytes or a file, no larger than a sane skin; a null image on failure.
 QImage PictureFromBytes(const QByteArray& bytes);

@@ -147,8 +147,9 @@ QWidget* QtWindow::MakeControl(const ControlDesign& c, QWidget* parent) {
     }
     case ControlKind::kPictureBox:
       // Never seen: it lies outside the window's working area. Only its picture is used.
-      pictures_[c.id] =
-          PictureFromBytes(QByteArray(c.picture.data(), static_cast<qsizetype>(c.picture.size())));
+      pictures_[c.id] = {
+          PictureFromBytes(QByteArray(c.picture.data(), static_cast<qsizetype>(c.picture.size()))),
+          forms::ScalesSmoothly(forms::PictureOrigin::kProgram)};
       return nullptr;
   }
   QFont f = font_;
@@ -387,14 +388,14 @@ void QtWindow::SetBarValue(int control, float value) {
 
 float QtWindow::ControlWidth(int control) {
   if (const auto it = pictures_.find(control); it != pictures_.end())
-    return ToTwipsX(it->second.width() + 2 * forms::kPictureBorder);
+    return ToTwipsX(it->second.image.width() + 2 * forms::kPictureBorder);
   const QWidget* widget = ControlWidget(control);
   return widget == nullptr ? 0 : ToTwipsX(widget->width());
 }
 
 float QtWindow::ControlHeight(int control) {
   if (const auto it = pictures_.find(control); it != pictures_.end())
-    return ToTwipsY(it->second.height() + 2 * forms::kPictureBorder);
+    return ToTwipsY(it->second.image.height() + 2 * forms::kPictureBorder);
   const QWidget* widget = ControlWidget(control);
   return widget == nullptr ? 0 : ToTwipsY(widget->height());
 }
@@ -404,7 +405,7 @@ bool QtWindow::LoadPicture(int pictureBox, const std::string& path) {
   if (it == pictures_.end()) return false;
   QImage image = PictureFromFile(QString::fromStdString(path));
   if (image.isNull()) return false;
-  it->second = std::move(image);
+  it->second = {std::move(image), forms::ScalesSmoothly(forms::PictureOrigin::kFile)};
   return true;
 }
 

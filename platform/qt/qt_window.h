@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/qt/qt_surface.h"
 
 class QEventLoop;
 class QMenu;
@@ -90,7 +91,7 @@ class QtWindow final : public Window {
   WindowEvents& events_;
   std::unique_ptr<TopLevel> window_;
   std::map<int, QWidget*> controls_;  // owned by the window
-  std::map<int, QImage> pictures_;
+  std::map<int, Picture> pictures_;
   std::map<int, bool> checked_;
   std::map<int, bool> disabled_;
   std::unique_ptr<QMenu> menu_;

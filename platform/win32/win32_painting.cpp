@@ -26,10 +26,15 @@ LONG Round(double value) {
   return static_cast<LONG>(std::lround(value));
 }
 
+void UseStretchMode(HDC dc, bool smooth) {
+  // COLORONCOLOR keeps whole source pixels: nearest-pixel scaling.
+  SetStretchBltMode(dc, smooth ? HALFTONE : COLORONCOLOR);
+  if (smooth) SetBrushOrgEx(dc, 0, 0, nullptr);
+}
+
 }  // namespace
 
-FontHandle MakeFont(const Font& font, float points) {
-  const int dpi = GetDeviceCaps(ScreenDC().Get(), LOGPIXELSY);
+FontHandle MakeFont(const Font& font, float points, UINT dpi) {
   const std::wstring face = font.face.empty() ? DefaultFace() : Wide(font.face);
   return FontHandle(
       CreateFontW(-static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0)), 0, 0, 0,
@@ -38,15 +43,16 @@ FontHandle MakeFont(const Font& font, float points) {
                   CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, face.c_str()));
 }
 
-FontHandle FittedFont(HDC dc, const Font& font, float points, const std::wstring& text, int width) {
+FontHandle FittedFont(HDC dc, const Font& font, float points, UINT dpi, const std::wstring& text,
+                      int width) {
   const double fitted = forms::FittedPoints(points, width, [&](double size) {
-    const FontHandle trial = MakeFont(font, static_cast<float>(size));
+    const FontHandle trial = MakeFont(font, static_cast<float>(size), dpi);
     const Selection selected(dc, trial.Get());
     SIZE extent{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
     return static_cast<double>(extent.cx);
   });
-  return MakeFont(font, static_cast<float>(fitted));
+  return MakeFont(font, static_cast<float>(fitted), dpi);
 }
 
 bool ToColorRef(Colour colour, COLORREF& out) {
@@ -75,12 +81,13 @@ Bitmap BitmapFromBytes(const std::string& bytes) {
                                bytes.data() + file.bfOffBits, info, DIB_RGB_COLORS));
 }
 
-bool Win32Window::SetPicture(Control& control, Bitmap bitmap) {
+bool Win32Window::SetPicture(Control& control, Bitmap bitmap, PictureOrigin origin) {
   if (!bitmap) return false;
   BITMAP info{};
   GetObjectW(bitmap.Get(), sizeof info, &info);
   if (!forms::IsAcceptableSkinSize(info.bmWidth, info.bmHeight)) return false;
   control.picture = std::make_unique<Canvas>(std::move(bitmap));
+  control.smooth = forms::ScalesSmoothly(origin);
   return true;
 }
 
@@ -90,7 +97,7 @@ bool Win32Window::LoadPicture(int pictureBox, const std::string& path) {
   Bitmap bitmap(static_cast<HBITMAP>(LoadImageW(nullptr, Wide(path).c_str(), IMAGE_BITMAP, 0, 0,
                                                 LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   if (!bitmap) LogSystemError("loading the skin " + path);
-  return SetPicture(*c, std::move(bitmap));
+  return SetPicture(*c, std::move(bitmap), PictureOrigin::kFile);
 }
 
 void Win32Window::EnsureSurface(int width, int height) {
@@ -119,7 +126,7 @@ void Win32Window::ClearSurface() {
 }
 
 void Win32Window::SetTextPosition(float x, float y) {
-  current_ = {ToPixelsX(x), ToPixelsY(y)};
+  current_ = {ToPixels(x), ToPixels(y)};
 }
 
 void Win32Window::Print(const std::string& text) {
@@ -129,7 +136,7 @@ void Win32Window::Print(const std::string& text) {
   RECT client;
   GetClientRect(hwnd_, &client);
   const FontHandle font =
-      FittedFont(dc, Font{}, points_ > 0 ? points_ : 9.0f, line, client.right - current_.x);
+      FittedFont(dc, Font{}, points_ > 0 ? points_ : 9.0f, dpi_, line, client.right - current_.x);
   const Selection selected(dc, font.Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, fore_);
@@ -148,7 +155,7 @@ void Win32Window::RepaintNow() {
 void Win32Window::PaintPicture(int pictureBox, TwipRect d, TwipRect s) {
   Control* c = Find(pictureBox);
   if (c == nullptr || !c->picture || !surface_) return;
-  const double tx = platform_.TwipsPerPixelX(), ty = platform_.TwipsPerPixelY();
+  const double tx = TwipsPerPixelAt(dpi_), ty = tx;
   const forms::PixelRect to{d.left / tx, d.top / ty, d.width / tx, d.height / ty};
   const forms::PixelRect from{s.left / tx, s.top / ty, s.width / tx, s.height / ty};
   if (to.width <= 0 || to.height <= 0 || from.width <= 0 || from.height <= 0) return;
@@ -158,8 +165,7 @@ void Win32Window::PaintPicture(int pictureBox, TwipRect d, TwipRect s) {
   const SIZE size = c->picture->Size();
   const auto copy = forms::ClipToPicture(to, from, size.cx, size.cy);
   if (!copy) return;
-  SetStretchBltMode(dc, HALFTONE);
-  SetBrushOrgEx(dc, 0, 0, nullptr);
+  UseStretchMode(dc, c->smooth);
   ::StretchBlt(dc, Round(copy->target.x), Round(copy->target.y), Round(copy->target.width),
                Round(copy->target.height), c->picture->DC(), Round(copy->source.x),
                Round(copy->source.y), Round(copy->source.width), Round(copy->source.height),
@@ -172,6 +178,7 @@ void Win32Window::CopyPicture(int pictureBox, int width, int height, int stretch
   Control* c = Find(pictureBox);
   if (c == nullptr || !c->picture || !surface_) return;
   ::BitBlt(surface_->DC(), 0, 0, width, height, c->picture->DC(), 0, 0, SRCCOPY);
+  UseStretchMode(surface_->DC(), c->smooth);
   ::StretchBlt(surface_->DC(), 0, 0, stretchedWidth, stretchedHeight, c->picture->DC(), 0, 0, width,
                height, SRCCOPY);
   InvalidateRect(hwnd_, nullptr, FALSE);
@@ -204,21 +211,22 @@ float Win32Window::ControlWidth(int control) {
   Control* c = Find(control);
   if (c == nullptr) return 0;
   if (c->design.kind == ControlKind::kPictureBox)
-    return c->picture ? ToTwipsX(c->picture->Size().cx + 2 * forms::kPictureBorder) : 0;
-  return ToTwipsX(c->rect.right - c->rect.left);
+    return c->picture ? ToTwips(c->picture->Size().cx + 2 * forms::kPictureBorder) : 0;
+  return ToTwips(c->rect.right - c->rect.left);
 }
 
 float Win32Window::ControlHeight(int control) {
   Control* c = Find(control);
   if (c == nullptr) return 0;
   if (c->design.kind == ControlKind::kPictureBox)
-    return c->picture ? ToTwipsY(c->picture->Size().cy + 2 * forms::kPictureBorder) : 0;
-  return ToTwipsY(c->rect.bottom - c->rect.top);
+    return c->picture ? ToTwips(c->picture->Size().cy + 2 * forms::kPictureBorder) : 0;
+  return ToTwips(c->rect.bottom - c->rect.top);
 }
 
 void Win32Window::DrawLabel(HDC dc, const Control& c) const {
   RECT r = c.rect;
-  const FontHandle font = FittedFont(dc, c.design.font, c.points, c.caption, r.right - r.left);
+  const FontHandle font =
+      FittedFont(dc, c.design.font, c.points, dpi_, c.caption, r.right - r.left);
   const Selection selected(dc, font.Get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, c.colour);

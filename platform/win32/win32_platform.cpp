@@ -62,17 +62,32 @@ int Win32Platform::Run() {
 }
 
 namespace {
-float TwipsPerPixel(int index) {
-  const int dpi = GetDeviceCaps(ScreenDC().Get(), index);
-  return dpi > 0 ? 1440.0f / static_cast<float>(dpi) : 15.0f;
+template <typename Function>
+Function FromUser32(const char* name) {
+  // Looked up, not linked: older Windows lacks them, and the program must still start there.
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
 }
 }  // namespace
 
+UINT SystemDpi() {
+  static const auto forSystem = FromUser32<UINT(WINAPI*)()>("GetDpiForSystem");
+  const int dpi = forSystem != nullptr ? static_cast<int>(forSystem())
+                                       : GetDeviceCaps(ScreenDC().Get(), LOGPIXELSY);
+  return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+UINT WindowDpi(HWND window) {
+  static const auto forWindow = FromUser32<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const UINT dpi = forWindow != nullptr && window != nullptr ? forWindow(window) : 0;
+  return dpi > 0 ? dpi : SystemDpi();
+}
+
 float Win32Platform::TwipsPerPixelX() {
-  return TwipsPerPixel(LOGPIXELSX);
+  return static_cast<float>(TwipsPerPixelAt(SystemDpi()));
 }
 float Win32Platform::TwipsPerPixelY() {
-  return TwipsPerPixel(LOGPIXELSY);
+  return TwipsPerPixelX();
 }
 float Win32Platform::ScreenWidth() {
   return static_cast<float>(GetSystemMetrics(SM_CXSCREEN)) * TwipsPerPixelX();

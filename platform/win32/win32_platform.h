@@ -1,7 +1,8 @@
 #pragma once
 // The Windows edition's platform on plain Win32: windows (win32_window, win32_painting), the
-// notification-area icon (win32_tray), message boxes and the message loop. Twips come from the
-// screen's LOGPIXELSX / LOGPIXELSY.
+// notification-area icon (win32_tray), message boxes and the message loop. The program is per-
+// monitor dpi aware (its manifest): places on the desktop are in twips at the system dpi, and each
+// window lays itself out at the dpi of its own monitor.
 #include <windows.h>
 
 #include <functional>
@@ -11,6 +12,15 @@
 #include "platform/win32/win32_gdi.h"
 
 namespace norvalume::platform::win32 {
+
+// The dpi of the window's monitor (Windows 10 1607 and later), else the system dpi.
+UINT WindowDpi(HWND window);
+// The system dpi: the primary monitor's at logon.
+UINT SystemDpi();
+// Twips per pixel at a dpi.
+inline double TwipsPerPixelAt(UINT dpi) {
+  return 1440.0 / static_cast<double>(dpi);
+}
 
 class Win32Platform final : public Platform {
  public:

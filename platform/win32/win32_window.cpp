@@ -94,18 +94,19 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowDesign& design, Wi
   RegisterWindowClass();
   back_ = ToColorRef(design.backColour, back_) ? back_ : GetSysColor(COLOR_BTNFACE);
   fore_ = ToColorRef(design.foreColour, fore_) ? fore_ : GetSysColor(COLOR_BTNTEXT);
-  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                          ToPixelsX(design.width), ToPixelsY(design.height), nullptr, nullptr,
-                          GetModuleHandleW(nullptr), this);
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0,
+                          0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (hwnd_ == nullptr) LogSystemError("creating a window");
+  // Sized once its monitor, and so its dpi, is known.
+  dpi_ = WindowDpi(hwnd_);
+  size_ = {0, 0, design.width, design.height};
+  const int width = ToPixels(design.width), height = ToPixels(design.height);
+  ::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   icon_ = IconFromBytes(design.icon);
   if (icon_) SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.Get()));
-  if (design.persistentSurface) EnsureSurface(ToPixelsX(design.width), ToPixelsY(design.height));
-  RECT frame{};
-  for (const ControlDesign& c : design.controls) {
-    MakeControl(c, frame);
-    if (c.kind == ControlKind::kFrame) frame = controls_[c.id].rect;
-  }
+  if (design.persistentSurface) EnsureSurface(width, height);
+  for (const ControlDesign& c : design.controls) MakeControl(c);
+  LayOutControls();
   for (const MenuItem& item : design.menu) checked_[item.id] = item.checked;
   if (design.timerMilliseconds > 0)
     SetTimer(hwnd_, kTimerId, static_cast<UINT>(design.timerMilliseconds), nullptr);
@@ -118,42 +119,62 @@ Win32Window::~Win32Window() {
   }
 }
 
-void Win32Window::MakeControl(const ControlDesign& c, const RECT& frame) {
+void Win32Window::MakeControl(const ControlDesign& c) {
   Control& control = controls_[c.id];
   control.design = c;
-  const int dx = c.inFrame ? frame.left : 0, dy = c.inFrame ? frame.top : 0;
-  control.rect = {dx + ToPixelsX(c.rect.left), dy + ToPixelsY(c.rect.top),
-                  dx + ToPixelsX(c.rect.left + c.rect.width),
-                  dy + ToPixelsY(c.rect.top + c.rect.height)};
   control.caption = Wide(c.caption);
   control.colour = fore_;
   control.points = c.font.points > 0 ? c.font.points : 9.0f;
   if (c.kind == ControlKind::kProgressBar) {
     control.window = CreateWindowExW(
-        0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, control.rect.left,
-        control.rect.top, control.rect.right - control.rect.left,
-        control.rect.bottom - control.rect.top, hwnd_,
+        0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 0, 0, 0, 0, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control.window, PBM_SETRANGE32, 0, kBarRange);
     // Presses on the bar reach the window's events like presses on the window.
     SetWindowSubclass(control.window, BarProc, static_cast<UINT_PTR>(c.id),
                       reinterpret_cast<DWORD_PTR>(this));
   } else if (c.kind == ControlKind::kPictureBox) {
-    SetPicture(control, BitmapFromBytes(c.picture));
+    SetPicture(control, BitmapFromBytes(c.picture), PictureOrigin::kProgram);
   }
 }
 
-int Win32Window::ToPixelsX(float twips) const {
-  return forms::ToPixels(twips, platform_.TwipsPerPixelX());
+void Win32Window::LayOutControls() {
+  RECT frame{};
+  for (const ControlDesign& c : design_.controls) {
+    Control& control = controls_[c.id];
+    const int dx = c.inFrame ? frame.left : 0, dy = c.inFrame ? frame.top : 0;
+    control.rect = {dx + ToPixels(c.rect.left), dy + ToPixels(c.rect.top),
+                    dx + ToPixels(c.rect.left + c.rect.width),
+                    dy + ToPixels(c.rect.top + c.rect.height)};
+    if (c.kind == ControlKind::kFrame) frame = control.rect;
+    if (control.window != nullptr) {
+      ::MoveWindow(control.window, control.rect.left, control.rect.top,
+                   control.rect.right - control.rect.left, control.rect.bottom - control.rect.top,
+                   TRUE);
+    }
+  }
 }
-int Win32Window::ToPixelsY(float twips) const {
-  return forms::ToPixels(twips, platform_.TwipsPerPixelY());
+
+void Win32Window::Rescale(UINT dpi, const RECT& suggested) {
+  if (dpi == 0 || dpi == dpi_) return;
+  dpi_ = dpi;
+  const int w = ToPixels(size_.width), h = ToPixels(size_.height);
+  ::SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, w, h,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOutControls();
+  if (design_.persistentSurface) {
+    surface_.reset();
+    EnsureSurface(w, h);
+  }
+  events_.OnScaleChanged();
+  InvalidateRect(hwnd_, nullptr, FALSE);
 }
-float Win32Window::ToTwipsX(double pixels) const {
-  return forms::ToTwips(pixels, platform_.TwipsPerPixelX());
+
+int Win32Window::ToPixels(float twips) const {
+  return forms::ToPixels(twips, TwipsPerPixelAt(dpi_));
 }
-float Win32Window::ToTwipsY(double pixels) const {
-  return forms::ToTwips(pixels, platform_.TwipsPerPixelY());
+float Win32Window::ToTwips(double pixels) const {
+  return forms::ToTwips(pixels, TwipsPerPixelAt(dpi_));
 }
 
 Win32Window::Control* Win32Window::Find(int id) {
@@ -161,30 +182,34 @@ Win32Window::Control* Win32Window::Find(int id) {
   return it == controls_.end() ? nullptr : &it->second;
 }
 
+// Places in the desktop's twips: the same on every monitor, so a saved place comes back whatever
+// dpi the window's monitor has.
 float Win32Window::Left() {
   RECT r;
   GetWindowRect(hwnd_, &r);
-  return ToTwipsX(r.left);
+  return forms::ToTwips(r.left, platform_.TwipsPerPixelX());
 }
 float Win32Window::Top() {
   RECT r;
   GetWindowRect(hwnd_, &r);
-  return ToTwipsY(r.top);
+  return forms::ToTwips(r.top, platform_.TwipsPerPixelY());
 }
 float Win32Window::Width() {
   RECT r;
   GetWindowRect(hwnd_, &r);
-  return ToTwipsX(r.right - r.left);
+  return ToTwips(r.right - r.left);
 }
 float Win32Window::Height() {
   RECT r;
   GetWindowRect(hwnd_, &r);
-  return ToTwipsY(r.bottom - r.top);
+  return ToTwips(r.bottom - r.top);
 }
 
 void Win32Window::Move(float left, float top, float width, float height) {
-  const int w = ToPixelsX(width), h = ToPixelsY(height);
-  ::SetWindowPos(hwnd_, nullptr, ToPixelsX(left), ToPixelsY(top), w, h,
+  size_ = {0, 0, width, height};
+  const int w = ToPixels(width), h = ToPixels(height);
+  ::SetWindowPos(hwnd_, nullptr, forms::ToPixels(left, platform_.TwipsPerPixelX()),
+                 forms::ToPixels(top, platform_.TwipsPerPixelY()), w, h,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   if (design_.persistentSurface) EnsureSurface(w, h);
 }
@@ -277,6 +302,13 @@ int Win32Window::ControlAt(POINT p) const {
   return hit;
 }
 
+bool Win32Window::IsPointerMove(LPARAM lParam) const {
+  const DWORD at = GetMessagePos();
+  POINT p{GET_X_LPARAM(static_cast<LPARAM>(at)), GET_Y_LPARAM(static_cast<LPARAM>(at))};
+  ScreenToClient(hwnd_, &p);
+  return p.x == GET_X_LPARAM(lParam) && p.y == GET_Y_LPARAM(lParam);
+}
+
 void Win32Window::MousePressed(MouseButton button, LPARAM lParam) {
   pressed_ = ControlAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
   events_.OnMousePress(pressed_, button);
@@ -319,10 +351,15 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       MouseReleased(lParam);
       return 0;
     case kTrayCallbackMessage:
-      // The icon's presses carry the mouse message in lParam; the pointer's own moves over this
-      // small window never reach those numbers.
-      if (const auto button = TrayButton(lParam); button && loaded_ && tray_ != nullptr)
+      // The icon's presses carry the mouse message in lParam. The pointer's own moves carry where
+      // it is, which a window this wide at a high dpi can make look like a press: those are the
+      // moves whose lParam is where the pointer stood when the message was made.
+      if (const auto button = TrayButton(lParam);
+          button && !IsPointerMove(lParam) && loaded_ && tray_ != nullptr)
         events_.OnTrayPress(*button);
+      return 0;
+    case WM_DPICHANGED:
+      Rescale(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

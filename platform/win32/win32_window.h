@@ -3,19 +3,22 @@
 // with windowless labels and frame, the common-controls progress bar, a pop-up menu and a timer.
 // Stacking is SetWindowPos with HWND_TOPMOST / HWND_NOTOPMOST / HWND_TOP and
 // SWP_NOSIZE | SWP_NOMOVE | SWP_SHOWWINDOW; dragging is ReleaseCapture, then WM_NCLBUTTONDOWN with
-// HTCAPTION sent to the window. Skins load as Windows bitmaps.
+// HTCAPTION sent to the window. Each window lays out, draws text and scales its skin at its
+// monitor's dpi, and again on WM_DPICHANGED.
 #include <windows.h>
 
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/forms/form_rules.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_gdi.h"
 
 namespace norvalume::platform::win32 {
 
 class Win32Platform;
+using forms::PictureOrigin;
 class Win32Tray;
 
 inline constexpr int kBarRange = 10000;  // the bar's steps: a fraction of a percent shows
@@ -88,18 +91,24 @@ class Win32Window final : public Window {
     float points = 0;
     HWND window = nullptr;            // the progress bar
     std::unique_ptr<Canvas> picture;  // picture boxes
+    bool smooth = false;              // how the picture scales
   };
-  int ToPixelsX(float twips) const;
-  int ToPixelsY(float twips) const;
-  float ToTwipsX(double pixels) const;
-  float ToTwipsY(double pixels) const;
-  void MakeControl(const ControlDesign& design, const RECT& frame);
+  // Sizes inside the window: at its monitor's dpi.
+  int ToPixels(float twips) const;
+  float ToTwips(double pixels) const;
+  void MakeControl(const ControlDesign& design);
+  // Places the controls at the window's dpi.
+  void LayOutControls();
+  // The window moved to a monitor of another dpi; suggested is where Windows would have it.
+  void Rescale(UINT dpi, const RECT& suggested);
   void EnsureSurface(int width, int height);
   void Paint();
   void DrawLabel(HDC dc, const Control& control) const;
   void MousePressed(MouseButton button, LPARAM lParam);
   void MouseReleased(LPARAM lParam);
-  static bool SetPicture(Control& control, Bitmap bitmap);
+  // Whether a WM_MOUSEMOVE is the pointer's own, not the icon's callback.
+  bool IsPointerMove(LPARAM lParam) const;
+  static bool SetPicture(Control& control, Bitmap bitmap, PictureOrigin origin);
   Control* Find(int id);
   int ControlAt(POINT p) const;
 
@@ -107,6 +116,8 @@ class Win32Window final : public Window {
   WindowDesign design_;
   WindowEvents& events_;
   HWND hwnd_ = nullptr;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;  // of the window's monitor
+  TwipRect size_;                       // the size asked for, kept across dpi changes
   IconHandle icon_;
   std::unique_ptr<Canvas> surface_;
   COLORREF back_ = 0;
@@ -122,10 +133,11 @@ class Win32Window final : public Window {
   bool centredOnce_ = false;
 };
 
-// A font of the design's face at points, for the screen's dpi.
-FontHandle MakeFont(const Font& font, float points);
+// A font of the design's face at points, for a dpi.
+FontHandle MakeFont(const Font& font, float points, UINT dpi);
 // The font at the largest size, down to 5 points, at which text fits width pixels in dc.
-FontHandle FittedFont(HDC dc, const Font& font, float points, const std::wstring& text, int width);
+FontHandle FittedFont(HDC dc, const Font& font, float points, UINT dpi, const std::wstring& text,
+                      int width);
 // The 0x00BBGGRR colour as a COLORREF; false for values that are no colour.
 bool ToColorRef(Colour colour, COLORREF& out);
 // A bitmap from the bytes of a .bmp file of an acceptable skin size; empty for anything else.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 
+#include "bitmap_file.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/qt_window.h"
@@ -277,6 +278,36 @@ TEST_F(QtEdition, SkinFilesThatAreNoPictures) {
   EXPECT_EQ(form->Window().PlatformWindow().ControlWidth(shell::kSkinBox),
             1890);  // the default skin stays: 126 px
   EXPECT_EQ(form->Window().PlatformWindow().ControlHeight(shell::kSkinBox), 585);
+}
+
+TEST_F(QtEdition, ProgramPicturesScaleByNearestPixelAndFilesSmoothly) {
+  // Red and blue, stretched from 2 pixels across to 8: by nearest pixel the fourth is pure red and
+  // the fifth pure blue; smoothly, the fourth is already part blue.
+  const std::string twoPixels = testing::BitmapFile({0xFF0000, 0x0000FF});
+  const float t = platform->TwipsPerPixelX();
+  WindowDesign design;
+  design.width = 8 * t;
+  design.height = 4 * t;
+  design.persistentSurface = true;
+  design.backColour = 0;
+  ControlDesign box;
+  box.id = 3;
+  box.kind = ControlKind::kPictureBox;
+  box.picture = twoPixels;
+  design.controls = {box};
+  WindowEvents none;
+  const auto window = platform->MakeWindow(design, none);
+  const auto paintedRow = [&] {
+    window->PaintPicture(3, {0, 0, 8 * t, t}, {0, 0, 2 * t, t});
+    return dynamic_cast<QtWindow&>(*window).Surface().convertToFormat(QImage::Format_RGB32);
+  };
+  const QImage crisp = paintedRow();
+  EXPECT_EQ(crisp.pixel(3, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(crisp.pixel(4, 0), qRgb(0, 0, 255));
+  ASSERT_TRUE(window->LoadPicture(3, dir.Write("two.bmp", twoPixels)));
+  const QImage smooth = paintedRow();
+  EXPECT_GT(qBlue(smooth.pixel(3, 0)), 0);
+  EXPECT_LT(qRed(smooth.pixel(3, 0)), 255);
 }
 
 // Last: ending the program ends the shared application's event loops for good.

@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <vector>
 
+#include "bitmap_file.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_tray.h"
 #include "platform/win32/win32_window.h"
@@ -24,32 +26,9 @@ class RecordingEvents final : public WindowEvents {
  public:
   std::vector<MouseButton> trayPresses;
   void OnTrayPress(MouseButton button) override { trayPresses.push_back(button); }
+  void OnScaleChanged() override { ++scaleChanges; }
+  int scaleChanges = 0;
 };
-
-// A 24-bit bottom-up .bmp of width × 1 pixels in the colours given (0x00RRGGBB).
-std::string Bitmap(const std::vector<std::uint32_t>& colours) {
-  const auto width = static_cast<LONG>(colours.size());
-  const DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3);
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + stride;
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = 1;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
-  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
-  std::string row(stride, '\0');
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    row[3 * i] = static_cast<char>(colours[i] & 0xFF);
-    row[3 * i + 1] = static_cast<char>((colours[i] >> 8) & 0xFF);
-    row[3 * i + 2] = static_cast<char>((colours[i] >> 16) & 0xFF);
-  }
-  return bytes + row;
-}
 
 class Win32Windows : public ::testing::Test {
  protected:
@@ -62,8 +41,12 @@ class Win32Windows : public ::testing::Test {
     ControlDesign box;
     box.id = 3;
     box.kind = ControlKind::kPictureBox;
-    box.picture = Bitmap({0xFF0000, 0x0000FF});  // red, blue
-    design.controls = {box};
+    box.picture = testing::BitmapFile({0xFF0000, 0x0000FF});  // red, blue
+    ControlDesign bar;
+    bar.id = 4;
+    bar.kind = ControlKind::kProgressBar;
+    bar.rect = {150, 300, 1500, 150};
+    design.controls = {box, bar};
     window = platform.MakeWindow(design, events);
     native = &dynamic_cast<Win32Window&>(*window);
   }
@@ -84,9 +67,11 @@ TEST_F(Win32Windows, StackingBandsKeepThePlaceAndShow) {
   EXPECT_EQ(GetWindowLongW(native->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   RECT r;
   GetWindowRect(native->Handle(), &r);
-  EXPECT_EQ(r.left, 400);
-  EXPECT_EQ(r.top, 200);
-  EXPECT_EQ(r.right - r.left, 150);
+  const float place = platform.TwipsPerPixelX();
+  const double size = 1440.0 / WindowDpi(native->Handle());
+  EXPECT_EQ(r.left, std::lround(6000 / place));  // 400 at 96 dpi
+  EXPECT_EQ(r.top, std::lround(3000 / place));
+  EXPECT_EQ(r.right - r.left, std::lround(2250 / size));
 }
 
 TEST_F(Win32Windows, IconPressesArriveAsButtons) {
@@ -95,6 +80,17 @@ TEST_F(Win32Windows, IconPressesArriveAsButtons) {
     SendMessageW(native->Handle(), WM_MOUSEMOVE, 1, code);
   EXPECT_EQ(events.trayPresses,
             (std::vector<MouseButton>{MouseButton::kLeft, MouseButton::kRight}));
+  // The pointer's own move to x = 516 of a wide window (a high dpi) is no right press.
+  events.trayPresses.clear();
+  POINT origin{0, 0};
+  ClientToScreen(native->Handle(), &origin);
+  for (const bool pointer : {true, false}) {
+    SetCursorPos(pointer ? origin.x + 516 : origin.x + 5, origin.y + 7);
+    const POINT at = pointer ? POINT{516, 7} : POINT{WM_RBUTTONDOWN, 0};
+    PostMessageW(native->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    platform.RunPendingEvents();
+  }
+  EXPECT_EQ(events.trayPresses, std::vector<MouseButton>{MouseButton::kRight});
 }
 
 TEST_F(Win32Windows, CopyPictureBlitsThenStretches) {
@@ -109,7 +105,61 @@ TEST_F(Win32Windows, CopyPictureBlitsThenStretches) {
   EXPECT_EQ(GetPixel(dc, 2, 0), blue);
   EXPECT_EQ(GetPixel(dc, 3, 1), blue);
   EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 0));  // past the stretch: the back colour
-  EXPECT_EQ(window->ControlWidth(3), 6 * 15);   // the picture and its border, in twips
+  EXPECT_FLOAT_EQ(window->ControlWidth(3), 6 * platform.TwipsPerPixelX());  // picture and border
+}
+
+TEST_F(Win32Windows, ProgramPicturesScaleByNearestPixelAndFilesSmoothly) {
+  // The picture's red and blue, stretched from 2 pixels across to 8 (see the Qt edition's test).
+  const float t = platform.TwipsPerPixelX();
+  const auto paintedRow = [&] {
+    window->ClearSurface();
+    window->PaintPicture(3, {0, 0, 8 * t, t}, {0, 0, 2 * t, t});
+    return std::vector<COLORREF>{GetPixel(native->SurfaceDC(), 3, 0),
+                                 GetPixel(native->SurfaceDC(), 4, 0)};
+  };
+  EXPECT_EQ(paintedRow(), (std::vector<COLORREF>{RGB(255, 0, 0), RGB(0, 0, 255)}));
+  char folder[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  const std::string path = std::string(folder) + "norvalume-two-pixels.bmp";
+  std::ofstream(path, std::ios::binary) << testing::BitmapFile({0xFF0000, 0x0000FF});
+  ASSERT_TRUE(window->LoadPicture(3, path));
+  const COLORREF fourth = paintedRow()[0];
+  EXPECT_GT(GetBValue(fourth), 0);
+  EXPECT_LT(GetRValue(fourth), 255);
+  DeleteFileA(path.c_str());
+}
+
+RECT BarRect(HWND window) {
+  RECT r;
+  GetWindowRect(GetDlgItem(window, 4), &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+TEST_F(Win32Windows, FollowsTheDpiOfItsMonitor) {
+  // Dragged onto a 192-dpi monitor (96 when it is on one) and back: the same size in twips, so
+  // twice or half the pixels, at the place Windows suggests; controls and pictures follow, and the
+  // shell is asked to draw again.
+  const HWND hwnd = native->Handle();
+  const UINT start = WindowDpi(hwnd);
+  for (const UINT dpi : {start == 192 ? 96u : 192u, start}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{300, 200, 301, 201};
+    SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    const double twipsPerPixel = 1440.0 / dpi;
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    EXPECT_EQ(r.right - r.left, std::lround(2250 / twipsPerPixel));
+    EXPECT_EQ(r.bottom - r.top, std::lround(710 / twipsPerPixel));
+    const RECT bar = BarRect(hwnd);
+    EXPECT_EQ(bar.left, std::lround(150 / twipsPerPixel));
+    EXPECT_EQ(bar.right - bar.left, std::lround(1500 / twipsPerPixel));
+    EXPECT_FLOAT_EQ(window->ControlWidth(3), static_cast<float>(6 * twipsPerPixel));
+    EXPECT_FLOAT_EQ(window->Left(), 300 * platform.TwipsPerPixelX());  // places: the desktop's
+  }
+  EXPECT_EQ(events.scaleChanges, 2);
 }
 
 BOOL Exists(HWND window) {
