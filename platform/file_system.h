@@ -35,6 +35,12 @@ class ByteReader {
   }
 };
 
+enum class PathKind {
+  kOrdinaryFile,
+  kNoOrdinaryFile,  // nothing there, or a directory, FIFO or device
+  kUnexaminable,    // whether anything is there cannot be told
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -53,8 +59,11 @@ class FileSystem {
   // Makes a new file at path, and the folders above it, holding a copy of the file at source;
   // false when path exists already or the copy cannot be made (nothing is left half made).
   virtual bool CreateCopy(const std::string& path, const std::string& source) = 0;
+  // What is at path. The test itself can fail: an invalid name (wildcards on Windows), a drive that
+  // does not exist, a loop of links, a name too long.
+  virtual PathKind Examine(const std::string& path) = 0;
   // True only when an ordinary file exists at path: a directory, FIFO or device is not one.
-  virtual bool IsOrdinaryFile(const std::string& path) = 0;
+  bool IsOrdinaryFile(const std::string& path) { return Examine(path) == PathKind::kOrdinaryFile; }
   // Opens an ordinary file for reading without ever blocking; nullptr when that is not possible.
   virtual std::unique_ptr<ByteReader> OpenForReading(const std::string& path) = 0;
   // Local date and time of the last write to path, to the second; nullopt when it cannot be read.

@@ -111,7 +111,10 @@ std::optional<std::int32_t> LoadTextColour(const std::string& path) {
 
 std::string LoadSkinPath(const std::string& path, platform::FileSystem& files) {
   std::string skin = Read(path, "BGFILE");
-  return !skin.empty() && files.IsOrdinaryFile(skin) ? skin : std::string();
+  // A path that cannot even be examined is kept: loading it fails, and the user is told.
+  return !skin.empty() && files.Examine(skin) != platform::PathKind::kNoOrdinaryFile
+             ? skin
+             : std::string();
 }
 
 StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen) {

@@ -79,7 +79,8 @@ std::string LoadStatePath(const std::string& path, const std::string& defaultSta
 bool LoadDrawingMode(const std::string& path);
 // "FORECOLOR": nullopt when unset (the colours stay as designed); white when it is no number.
 std::optional<std::int32_t> LoadTextColour(const std::string& path);
-// "BGFILE" when it names an ordinary file; "" otherwise (the default skin stays).
+// "BGFILE" when it names an ordinary file, or a path that cannot even be examined (loading it
+// fails, with the message); "" otherwise (the default skin stays).
 std::string LoadSkinPath(const std::string& path, platform::FileSystem& files);
 // "POSX" and "POSY", anything in the signed 32-bit range the save may have written (a place on a
 // second monitor); when both are missing or negative, centred on screen by the window's size.

@@ -16,6 +16,7 @@ struct FakeFile {
   std::string content;
   platform::LocalDateTime modified{2000, 1, 1, 0, 0, 0};
   bool ordinary = true;           // false: a directory, FIFO or device
+  bool unexaminable = false;      // the existence test itself fails
   bool openFails = false;         // exists but cannot be opened
   std::ptrdiff_t failAfter = -1;  // a read error once this many bytes have been read
   bool timeGone = false;          // vanishes before its time is read
@@ -51,9 +52,12 @@ class FakeFileSystem final : public platform::FileSystem {
     return true;
   }
 
-  bool IsOrdinaryFile(const std::string& path) override {
+  platform::PathKind Examine(const std::string& path) override {
     const auto it = files.find(path);
-    return it != files.end() && it->second.ordinary;
+    if (it == files.end()) return platform::PathKind::kNoOrdinaryFile;
+    if (it->second.unexaminable) return platform::PathKind::kUnexaminable;
+    return it->second.ordinary ? platform::PathKind::kOrdinaryFile
+                               : platform::PathKind::kNoOrdinaryFile;
   }
 
   std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {

@@ -75,7 +75,7 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   bool CreateCopy(const std::string& path, const std::string& source) override {
     return real_->CreateCopy(path, source);
   }
-  bool IsOrdinaryFile(const std::string& path) override { return real_->IsOrdinaryFile(path); }
+  platform::PathKind Examine(const std::string& path) override { return real_->Examine(path); }
   std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {
     return real_->OpenForReading(path);
   }

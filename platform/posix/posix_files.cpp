@@ -134,9 +134,13 @@ class PosixFileSystem final : public FileSystem {
     return ok;
   }
 
-  bool IsOrdinaryFile(const std::string& path) override {
+  PathKind Examine(const std::string& path) override {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (path.empty()) return PathKind::kNoOrdinaryFile;
+    if (::stat(path.c_str(), &st) == 0)
+      return S_ISREG(st.st_mode) ? PathKind::kOrdinaryFile : PathKind::kNoOrdinaryFile;
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::kNoOrdinaryFile
+                                               : PathKind::kUnexaminable;
   }
 
   std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {

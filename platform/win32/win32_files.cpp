@@ -3,6 +3,8 @@
 // and local modification times with the daylight-saving rule of the file's own date.
 #include <windows.h>
 
+#include <cwctype>
+
 #include "platform/debug_log.h"
 #include "platform/file_system.h"
 #include "platform/win32/win32_text.h"
@@ -94,12 +96,24 @@ class Win32FileSystem final : public FileSystem {
     return win32::Utf8(dir) + "\\" + std::string(name);
   }
 
-  bool IsOrdinaryFile(const std::string& path) override {
-    if (path.empty()) return false;
-    const DWORD a = GetFileAttributesW(win32::Wide(path).c_str());
-    constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    return a != INVALID_FILE_ATTRIBUTES && (a & kNotOrdinary) == 0;
+  PathKind Examine(const std::string& path) override {
+    if (path.empty()) return PathKind::kNoOrdinaryFile;
+    const std::wstring wide = win32::Wide(path);
+    const DWORD a = GetFileAttributesW(wide.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+      constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+      return (a & kNotOrdinary) == 0 ? PathKind::kOrdinaryFile : PathKind::kNoOrdinaryFile;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+      return PathKind::kUnexaminable;  // wildcards, a bad name, a drive not ready, no network
+    // A drive letter that names no drive at all cannot be looked into either.
+    if (wide.size() >= 2 && wide[1] == L':' && std::iswalpha(wide[0])) {
+      const wchar_t root[] = {wide[0], L':', L'\\', L'\0'};
+      if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return PathKind::kUnexaminable;
+    }
+    return PathKind::kNoOrdinaryFile;
   }
 
   std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {

@@ -35,6 +35,14 @@ TEST(PosixFiles, OrdinaryFileTestAndNonBlockingOpen) {
   }
   EXPECT_FALSE(files->IsOrdinaryFile("/dev/null"));
   EXPECT_FALSE(files->IsOrdinaryFile(""));
+  // Nothing there, against a test that fails: a loop of links, a name too long, a file taken as a
+  // folder (which only says nothing is there).
+  fs::create_symlink(dir.Path("loop2"), dir.Path("loop1"));
+  fs::create_symlink(dir.Path("loop1"), dir.Path("loop2"));
+  EXPECT_EQ(files->Examine(dir.Path("missing")), PathKind::kNoOrdinaryFile);
+  EXPECT_EQ(files->Examine(file + "/under"), PathKind::kNoOrdinaryFile);
+  EXPECT_EQ(files->Examine(dir.Path("loop1")), PathKind::kUnexaminable);
+  EXPECT_EQ(files->Examine(dir.Path(std::string(300, 'n'))), PathKind::kUnexaminable);
   char buffer[4];
   EXPECT_EQ(files->OpenForReading(file)->Read(buffer, sizeof buffer), 1);
 }

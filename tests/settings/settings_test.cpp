@@ -129,6 +129,13 @@ TEST_F(SettingsTest, SkinPath) {
   Ini("[SYSTEM]\nBGFILE=" + text + "\n");  // whether it is a picture is the window's to say
   EXPECT_EQ(LoadSkinPath(path, files), text);
   EXPECT_EQ(InvalidSkinMessage(text), text + "\r\n無効なファイル名です");
+  // A path the existence test cannot examine is kept, so that loading fails with the message.
+  testing::FakeFileSystem fake;
+  fake.files["Q:\\skins\\*.gif"].unexaminable = true;
+  Ini("[SYSTEM]\nBGFILE=Q:\\skins\\*.gif\n");
+  EXPECT_EQ(LoadSkinPath(path, fake), "Q:\\skins\\*.gif");
+  Ini("[SYSTEM]\nBGFILE=Q:\\skins\\missing.gif\n");
+  EXPECT_EQ(LoadSkinPath(path, fake), "");
 }
 
 TEST_F(SettingsTest, StatePathAndLongValues) {
