@@ -9,6 +9,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/forms/form_rules.h"
+#include "platform/win32/win32_pictures.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_text.h"
 
@@ -94,9 +95,12 @@ bool Win32Window::SetPicture(Control& control, Bitmap bitmap, PictureOrigin orig
 bool Win32Window::LoadPicture(int pictureBox, const std::string& path) {
   Control* c = Find(pictureBox);
   if (c == nullptr) return false;
-  Bitmap bitmap(static_cast<HBITMAP>(LoadImageW(nullptr, Wide(path).c_str(), IMAGE_BITMAP, 0, 0,
-                                                LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
-  if (!bitmap) LogSystemError("loading the skin " + path);
+  // No skin file is this big; a bigger one is refused unread.
+  constexpr std::size_t kLargestSkinFile = 64u << 20;
+  std::string bytes;
+  if (!ReadImageFile(path, kLargestSkinFile, bytes)) return false;
+  Bitmap bitmap = PictureFromImageBytes(bytes);
+  if (!bitmap) LogDebug("the skin " + path + " is no picture of a usable size");
   return SetPicture(*c, std::move(bitmap), PictureOrigin::kFile);
 }
 

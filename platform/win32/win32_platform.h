@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/win32_gdi.h"
+#include "platform/win32/win32_pictures.h"
 
 namespace norvalume::platform::win32 {
 
@@ -58,6 +59,7 @@ class Win32Platform final : public Platform {
   struct CloseMutex {
     void operator()(HANDLE h) const { CloseHandle(h); }
   };
+  ComApartment com_;  // for the picture loaders
   UINT taskbarCreated_ = 0;
   UINT showRequest_ = 0;  // registered for the key the instance claimed
   std::function<void()> onAnotherStart_;

@@ -140,7 +140,8 @@ FontHandle FittedFont(HDC dc, const Font& font, float points, UINT dpi, const st
                       int width);
 // The 0x00BBGGRR colour as a COLORREF; false for values that are no colour.
 bool ToColorRef(Colour colour, COLORREF& out);
-// A bitmap from the bytes of a .bmp file of an acceptable skin size; empty for anything else.
+// A bitmap from the bytes of a .bmp file of an acceptable skin size; empty for anything else. For
+// the program's own pictures; picture files load through win32_pictures.
 Bitmap BitmapFromBytes(const std::string& bytes);
 
 }  // namespace norvalume::platform::win32

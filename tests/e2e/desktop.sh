@@ -87,3 +87,4 @@ screenshot() { import -window root "$1"; }
 # Mean brightness 0 … 1 of a rectangle of a picture, and of its blue channel.
 brightness() { "$CONVERT" "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 blueness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.b]' info:; }
+greenness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.g]' info:; }

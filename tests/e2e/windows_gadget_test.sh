@@ -78,6 +78,30 @@ xdotool key Return
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
 check "and nothing was written" test "$(ls "$bare")" = "norvalume.exe"
 
+# A GIF skin: drawn, with no message.
+"$CONVERT" -size 122x35 xc:'#00c000' "$app/skin.gif"
+printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nBGFILE=%s\r\n' "$(winepath -w "$app/skin.gif" 2>/dev/null)" >"$app/Norvalume.ini"
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+check "with a GIF skin the window appears" wait_for window_of norvalume.exe 150
+sleep 1
+screenshot "$shot"
+check "drawn with the GIF" awk -v g="$(greenness "$shot" 30x30+402+202)" 'BEGIN { exit !(g > 0.5) }'
+check "and no message" test "$(xdotool search --onlyvisible --class norvalume.exe | wc -l)" -eq 1
+wineboot --end-session >/dev/null 2>&1
+wait_for bash -c "! kill -0 $pid"
+# A skin path with wildcards cannot be examined: the message, then the default skin.
+printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nBGFILE=%s\r\n' "$(winepath -w "$app" 2>/dev/null)\\*.gif" >"$app/Norvalume.ini"
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+check "a skin path with wildcards gives the message" wait_for window_of norvalume.exe '[0-9]*'
+sleep 0.5
+check "before the window appears" test -z "$(window_of norvalume.exe 150)"
+xdotool key Return
+check "after OK the window appears" wait_for window_of norvalume.exe 150
+wineboot --end-session >/dev/null 2>&1
+wait_for bash -c "! kill -0 $pid"
+
 # The session ends after a drag: the unload runs, as for the exit item.
 printf '; mine\r\n[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n' >"$app/Norvalume.ini"
 wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &

@@ -1,0 +1,203 @@
+#include "platform/win32/win32_pictures.h"
+
+#include <objbase.h>
+#include <ocidl.h>
+#include <olectl.h>
+#include <wincodec.h>
+
+#include <cstring>
+#include <utility>
+
+#include "platform/debug_log.h"
+#include "platform/forms/form_rules.h"
+#include "platform/win32/win32_text.h"
+
+namespace norvalume::platform::win32 {
+namespace {
+
+// Owns one reference to a COM object.
+template <typename T>
+class Com {
+ public:
+  Com() = default;
+  ~Com() {
+    if (p_ != nullptr) p_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  T* operator->() const { return p_; }
+  T* Get() const { return p_; }
+  T** Out() { return &p_; }
+  void** OutVoid() { return reinterpret_cast<void**>(&p_); }
+
+ private:
+  T* p_ = nullptr;
+};
+
+struct FreeGlobal {
+  void operator()(HGLOBAL h) const { GlobalFree(h); }
+};
+
+std::uint32_t Little(const std::string& b, std::size_t at, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(b[at + i]);
+  return value;
+}
+
+bool StartsWith(const std::string& bytes, std::string_view magic) {
+  return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+}
+
+// A picture whose header claims a size no skin has is refused before anything is decoded.
+bool DeclaresAcceptableSize(const std::string& b) {
+  if (StartsWith(b, "BM") && b.size() >= 26) {
+    if (Little(b, 14, 4) == 12)
+      return forms::IsAcceptableSkinSize(Little(b, 18, 2), Little(b, 20, 2));
+    const auto height = static_cast<std::int32_t>(Little(b, 22, 4));
+    return forms::IsAcceptableSkinSize(static_cast<std::int32_t>(Little(b, 18, 4)),
+                                       height < 0 ? -static_cast<std::int64_t>(height) : height);
+  }
+  if ((StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a")) && b.size() >= 10)
+    return forms::IsAcceptableSkinSize(Little(b, 6, 2), Little(b, 8, 2));
+  return true;  // the others are checked once their decoder has read the size
+}
+
+// A top-down 32-bit section of width × height, black, and its pixels.
+Bitmap BlackSection(int width, int height, void*& bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  bits = nullptr;
+  Bitmap section(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (section && bits != nullptr)
+    std::memset(bits, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  return section;
+}
+
+Bitmap FromPng(const std::string& bytes) {
+  Com<IWICImagingFactory> factory;
+  Com<IWICStream> stream;
+  Com<IWICBitmapDecoder> decoder;
+  Com<IWICBitmapFrameDecode> frame;
+  Com<IWICBitmapSource> converted;
+  UINT width = 0, height = 0;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IWICImagingFactory, factory.OutVoid())) ||
+      FAILED(factory->CreateStream(stream.Out())) ||
+      FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                          static_cast<DWORD>(bytes.size()))) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.Out())) ||
+      FAILED(decoder->GetFrame(0, frame.Out())) || FAILED(frame->GetSize(&width, &height)) ||
+      !forms::IsAcceptableSkinSize(width, height) ||
+      // Premultiplied: a clear pixel becomes black, as over a black ground.
+      FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.Get(), converted.Out()))) {
+    return {};
+  }
+  void* bits = nullptr;
+  Bitmap section = BlackSection(static_cast<int>(width), static_cast<int>(height), bits);
+  if (!section || FAILED(converted->CopyPixels(nullptr, width * 4, width * height * 4,
+                                               static_cast<BYTE*>(bits)))) {
+    return {};
+  }
+  return section;
+}
+
+Bitmap FromOlePicture(const std::string& bytes) {
+  Owned<HGLOBAL, FreeGlobal> global(GlobalAlloc(GMEM_MOVEABLE, bytes.size()));
+  if (!global) return {};
+  void* target = GlobalLock(global.Get());
+  if (target == nullptr) return {};
+  std::memcpy(target, bytes.data(), bytes.size());
+  GlobalUnlock(global.Get());
+  Com<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(global.Get(), FALSE, stream.Out()))) return {};
+  Com<IPicture> picture;
+  if (FAILED(OleLoadPicture(stream.Get(), static_cast<LONG>(bytes.size()), FALSE, IID_IPicture,
+                            picture.OutVoid()))) {
+    return {};
+  }
+  SHORT type = PICTYPE_NONE;
+  picture->get_Type(&type);
+  int width = 0, height = 0;
+  OLE_XSIZE_HIMETRIC hmWidth = 0;
+  OLE_YSIZE_HIMETRIC hmHeight = 0;
+  picture->get_Width(&hmWidth);
+  picture->get_Height(&hmHeight);
+  OLE_HANDLE handle = 0;
+  if (type == PICTYPE_BITMAP && SUCCEEDED(picture->get_Handle(&handle))) {
+    BITMAP info{};
+    GetObjectW(reinterpret_cast<HBITMAP>(static_cast<INT_PTR>(handle)), sizeof info, &info);
+    width = info.bmWidth;
+    height = info.bmHeight;
+  } else if (type == PICTYPE_ICON && SUCCEEDED(picture->get_Handle(&handle))) {
+    ICONINFO icon{};
+    if (GetIconInfo(reinterpret_cast<HICON>(static_cast<INT_PTR>(handle)), &icon)) {
+      const Bitmap colour(icon.hbmColor), mask(icon.hbmMask);
+      BITMAP info{};
+      GetObjectW(colour ? colour.Get() : mask.Get(), sizeof info, &info);
+      width = info.bmWidth;
+      height = colour ? info.bmHeight : info.bmHeight / 2;  // a mask alone holds two halves
+    }
+  } else {
+    // Metafiles have a size in 0.01 mm: the pixels of a 96-dpi skin.
+    width = MulDiv(hmWidth, 96, 2540);
+    height = MulDiv(hmHeight, 96, 2540);
+  }
+  if (!forms::IsAcceptableSkinSize(width, height)) return {};
+  void* bits = nullptr;
+  Bitmap section = BlackSection(width, height, bits);
+  if (!section) return {};
+  const MemoryDC dc(CreateCompatibleDC(nullptr));
+  const Selection selected(dc.Get(), section.Get());
+  if (FAILED(picture->Render(dc.Get(), 0, 0, width, height, 0, hmHeight, hmWidth, -hmHeight,
+                             nullptr))) {
+    return {};
+  }
+  GdiFlush();
+  return section;
+}
+
+}  // namespace
+
+Bitmap PictureFromImageBytes(const std::string& bytes) {
+  if (!DeclaresAcceptableSize(bytes)) return {};
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return FromPng(bytes);
+  return FromOlePicture(bytes);
+}
+
+bool ReadImageFile(const std::string& path, std::size_t limit, std::string& bytes) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    LogSystemError("opening the picture " + path);
+    return false;
+  }
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != FALSE && size.QuadPart >= 0 &&
+            static_cast<std::uint64_t>(size.QuadPart) <= limit;
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    ok = bytes.empty() ||
+         (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != FALSE &&
+          read == bytes.size());
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+ComApartment::ComApartment() {
+  const HRESULT result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  initialised_ = SUCCEEDED(result);  // S_FALSE too: each success is paired with an uninitialise
+}
+
+ComApartment::~ComApartment() {
+  if (initialised_) CoUninitialize();
+}
+
+}  // namespace norvalume::platform::win32
