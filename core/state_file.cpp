@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/byte_search.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
 #include "platform/text_codec.h"
@@ -87,57 +88,8 @@ LineKind KindOf(std::string_view raw, std::string& converted, std::string_view& 
   return LineKind::kOther;
 }
 
-void ApplyLineRule(std::string_view raw, Found& found) {
-  std::string converted;
-  std::string_view line;
-  switch (KindOf(raw, converted, line)) {
-    case LineKind::kProgress:
-      Keep(found.progressLine, line);
-      break;
-    case LineKind::kCpuTime:
-      Keep(found.cpuTimeLine, line);
-      break;
-    case LineKind::kOther:
-      break;
-  }
-}
-
 bool IsLineEnd(char c) {
   return c == '\r' || c == '\n';
-}
-
-// Eight bytes at a time: a mask with the high bit of each byte of x that equals c.
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHigh = 0x8080808080808080u;
-constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
-constexpr std::uint64_t kFold = 0x2020202020202020u;
-
-std::uint64_t Load(const char* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v | kFold;
-}
-
-std::uint64_t EqualBytes(std::uint64_t x, char c) {
-  const std::uint64_t t = x ^ (kOnes * static_cast<unsigned char>(c));
-  return ~(((t & kLow7) + kLow7) | t) & kHigh;
-}
-
-std::size_t FirstByte(std::uint64_t mask) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
-  } else {
-    return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
-  }
-}
-
-std::uint64_t WithoutFirstByte(std::uint64_t mask) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return mask & (mask - 1);
-  } else {
-    return mask &
-           ~(kHigh >> (FirstByte(mask) * 8) & (std::uint64_t{0xFF} << (56 - FirstByte(mask) * 8)));
-  }
 }
 
 // Whether one of the two words begins at b[i]; both need their bytes up to i + 3 held.
@@ -164,7 +116,10 @@ class StateScanner {
       const std::ptrdiff_t got = Refill(in);
       if (got < 0) return false;
       atEnd_ = got == 0;
-      if (ScanHeld() && atEnd_) return true;
+      if (ScanHeld() && atEnd_) {
+        KeepLatest();
+        return true;
+      }
     }
   }
 
@@ -178,26 +133,52 @@ class StateScanner {
         if (hit_ == kNone) return atEnd_;
         endFrom_ = hit_;
       }
-      while (endFrom_ < n_ && !IsLineEnd(b[endFrom_])) ++endFrom_;
+      endFrom_ = byte_search::FindLineEnd(b, endFrom_, n_, lineNonAscii_);
       if (endFrom_ == n_ && !atEnd_) return false;
       const std::size_t start = LineStart(hit_);
-      ApplyLineRule(std::string_view(b + start, endFrom_ - start), found_);
+      TakeLine(std::string_view(b + start, endFrom_ - start), hit_ - start);
       pos_ = floor_ = std::min(endFrom_ + 1, n_);
       hit_ = kNone;
+      lineNonAscii_ = false;
     }
+  }
+
+  // The line rule, quickly for the usual ASCII line: the search went from the line's start, so
+  // the word at hit is the line's first, and a "prog" anywhere makes it a progress line.
+  void TakeLine(std::string_view line, std::size_t hit) {
+    // From the hit on, the line-end search has looked at every byte.
+    if (lineNonAscii_ || !byte_search::IsAscii(line.data(), hit)) {
+      std::string converted;
+      std::string_view text;
+      const LineKind kind = KindOf(line, converted, text);
+      if (kind == LineKind::kOther) return;
+      // Kept at once: the text may be a conversion that goes with this call.
+      const bool progress = kind == LineKind::kProgress;
+      Keep(progress ? found_.progressLine : found_.cpuTimeLine, text);
+      (progress ? latestProgress_ : latestCpuTime_) = {};
+      return;
+    }
+    const bool progress = FoldCase(line[hit]) == 'p' || ContainsWord(line.substr(hit + 3), "prog");
+    (progress ? latestProgress_ : latestCpuTime_) = line;
+  }
+
+  // The latest lines seen are copied out only before the buffer moves, and at the end: of the
+  // many lines of each kind a chunk holds, only the last is ever copied.
+  void KeepLatest() {
+    if (latestProgress_.data() != nullptr) Keep(found_.progressLine, latestProgress_);
+    if (latestCpuTime_.data() != nullptr) Keep(found_.cpuTimeLine, latestCpuTime_);
+    latestProgress_ = latestCpuTime_ = {};
   }
 
   // The next word at or after pos_, or kNone with pos_ left where the held bytes run out.
   std::size_t FindWord(const char* b) {
-    constexpr std::size_t kReach = 8 + 3;  // one block and the word's last byte
-    for (; pos_ + kReach <= n_; pos_ += 8) {
-      const std::uint64_t at0 = Load(b + pos_);
-      std::uint64_t mask = (EqualBytes(at0, 'p') & EqualBytes(Load(b + pos_ + 3), 'g')) |
-                           (EqualBytes(at0, 'c') & EqualBytes(Load(b + pos_ + 2), 'u'));
-      for (; mask != 0; mask = WithoutFirstByte(mask)) {
-        const std::size_t i = pos_ + FirstByte(mask);
-        if (WordAt(b, i, n_)) return pos_ = i;
-      }
+    // A candidate needs the bytes up to its fourth; the last three are looked at once the file
+    // has ended, or after the next read.
+    const std::size_t limit = n_ > 3 ? n_ - 3 : 0;
+    while (pos_ < limit) {
+      pos_ = byte_search::FindWordCandidate(b, pos_, limit);
+      if (pos_ < limit && WordAt(b, pos_, n_)) return pos_;
+      if (pos_ < limit) ++pos_;
     }
     if (!atEnd_) return kNone;
     for (; pos_ < n_; ++pos_) {
@@ -218,6 +199,7 @@ class StateScanner {
 
   // Keeps the current line, makes room and reads; the count read, -1 on a read error.
   std::ptrdiff_t Refill(platform::ByteReader& in) {
+    KeepLatest();
     const std::size_t keep = LineStart(hit_ != kNone ? hit_ : pos_);
     std::memmove(buf_.get(), buf_.get() + keep, n_ - keep);
     n_ -= keep;
@@ -243,12 +225,14 @@ class StateScanner {
   Found& found_;
   std::size_t cap_ = kChunk;
   std::unique_ptr<char[]> buf_;
-  std::size_t n_ = 0;           // bytes held
-  std::size_t pos_ = 0;         // where the word search goes on
-  std::size_t floor_ = 0;       // start of the first line not yet handled
-  std::size_t clearUntil_ = 0;  // [floor_, clearUntil_) holds no line end
-  std::size_t hit_ = kNone;     // a word whose line end is still being sought
-  std::size_t endFrom_ = 0;     // how far that search has got
+  std::size_t n_ = 0;                                // bytes held
+  std::size_t pos_ = 0;                              // where the word search goes on
+  std::size_t floor_ = 0;                            // start of the first line not yet handled
+  std::size_t clearUntil_ = 0;                       // [floor_, clearUntil_) holds no line end
+  std::size_t hit_ = kNone;                          // a word whose line end is still being sought
+  std::size_t endFrom_ = 0;                          // how far that search has got
+  bool lineNonAscii_ = false;                        // whether it met a byte of 0x80 or above
+  std::string_view latestProgress_, latestCpuTime_;  // lines in the buffer not yet kept
   bool atEnd_ = false;
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// The state-file scan's inner loops: where a word may begin, where a line ends. Sixteen bytes at
+// a time with SSE2 on x86-64 (byte_search_sse2.cpp), eight at a time elsewhere
+// (byte_search_scalar.cpp); the build picks one.
+#include <cstddef>
+
+namespace norvalume::byte_search {
+
+// The first i in [from, limit) where "prog" or "cpu" may begin: b[i] is p or P and b[i + 2] o or
+// O, or b[i] is c or C and b[i + 2] u or U; limit when there is none. b[i + 2] must be readable
+// for every i < limit.
+std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit);
+// The first CR or LF in [from, n), or n; sets nonAscii when a byte before it is 0x80 or above.
+std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
+// Whether the n bytes at b are all below 0x80.
+bool IsAscii(const char* b, std::size_t n);
+
+// The eight-byte search, which the build's choice must agree with; built everywhere, so that
+// the two can be held against each other on any machine.
+namespace portable {
+std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit);
+std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
+bool IsAscii(const char* b, std::size_t n);
+}  // namespace portable
+
+}  // namespace norvalume::byte_search
