@@ -5,10 +5,12 @@
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/process.h"
 #include "resources/resources.h"
 #include "shell/gadget.h"
 
 int main(int argc, char** argv) {
+  norvalume::platform::ReturnFreedLargeBlocks();
   try {
     const auto platform = norvalume::platform::MakePlatform(argc, argv);
     const auto files = norvalume::platform::MakeSystemFileSystem();

@@ -18,25 +18,25 @@ constexpr const char* kUsage =
 }  // namespace
 
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
-                     std::ostream& out, std::ostream& err) {
+                     std::string& out, std::string& err) {
   std::vector<std::string> operands;
   bool optionsDone = false;
   for (const std::string& arg : args) {
     if (!optionsDone && arg == "--help") {
-      out << kUsage << "Settings file: " << LocateSettings(files).path << "\n";
+      out += std::string(kUsage) + "Settings file: " + LocateSettings(files).path + "\n";
       return 0;
     }
     if (!optionsDone && arg == "--") {
       optionsDone = true;
     } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
-      err << "norvalume-status: unknown option " << arg << "\n" << kUsage;
+      err += "norvalume-status: unknown option " + arg + "\n" + kUsage;
       return 2;
     } else {
       operands.push_back(arg);
     }
   }
   if (operands.size() > 1) {
-    err << "norvalume-status: too many arguments\n" << kUsage;
+    err += std::string("norvalume-status: too many arguments\n") + kUsage;
     return 2;
   }
 
@@ -49,7 +49,7 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
     const std::string source =
         files.IsOrdinaryFile(settings.path) ? settings.path : settings.packageDefaults;
     if (source.empty() || !files.IsOrdinaryFile(source)) {
-      err << MissingSettingsMessage("\n") << "\n";
+      err += MissingSettingsMessage("\n") + "\n";
       return 1;
     }
     statePath = LoadStatePath(source, settings.defaultStatePath);
@@ -57,12 +57,9 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
   const WorkUnit unit = ReadStateFile(statePath, files, {});
   const StatusTexts texts =
       ComposeStatusTexts(unit.progress, FinishTimeText(unit, statePath, files));
-  out << texts.label << "\n"
-      << ShortestText(texts.bar) << "\n"
-      << texts.tip << "\n"
-      << texts.finishLine << "\n";
-  out.flush();
-  return out ? 0 : 1;
+  out += texts.label + "\n" + ShortestText(texts.bar) + "\n" + texts.tip + "\n" + texts.finishLine +
+         "\n";
+  return 0;
 }
 
 }  // namespace norvalume

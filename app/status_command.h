@@ -1,6 +1,5 @@
 #pragma once
 // norvalume-status: one refresh's texts for scripts and status bars.
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -8,8 +7,9 @@
 
 namespace norvalume {
 
-// Runs the command with its arguments (without the program name); the exit status.
+// Runs the command with its arguments (without the program name); the exit status, and what is
+// for standard output and standard error. No streams: a run is over before they could start.
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
-                     std::ostream& out, std::ostream& err);
+                     std::string& out, std::string& err);
 
 }  // namespace norvalume

@@ -3,6 +3,7 @@
 // a time with SSE2 on x86-64 (byte_search_sse2.cpp), eight at a time elsewhere
 // (byte_search_scalar.cpp); the build picks one.
 #include <cstddef>
+#include <string_view>
 
 namespace norvalume::byte_search {
 
@@ -14,10 +15,14 @@ std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit
 std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
 // Whether the n bytes at b are all below 0x80.
 bool IsAscii(const char* b, std::size_t n);
+// Whether text holds lowerWord (lower-case letters), in any case.
+bool ContainsWord(std::string_view text, std::string_view lowerWord);
 
 // The eight-byte search, which the build's choice must agree with; built everywhere, so that
 // the two can be held against each other on any machine.
 namespace portable {
+// A letter in lower case; only exact for letters.
+char Fold(char c);
 std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit);
 std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
 bool IsAscii(const char* b, std::size_t n);

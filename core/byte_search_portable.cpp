@@ -6,6 +6,11 @@
 #include "core/byte_search.h"
 
 namespace norvalume::byte_search::portable {
+
+char Fold(char c) {
+  return static_cast<char>(c | 0x20);  // exact for the letters sought
+}
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -29,10 +34,6 @@ std::size_t FirstByte(std::uint64_t mask) {
   if constexpr (std::endian::native == std::endian::little)
     return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
   return static_cast<std::size_t>(std::countl_zero(mask)) / 8;
-}
-
-char Fold(char c) {
-  return static_cast<char>(c | 0x20);  // exact for the letters sought
 }
 
 bool IsCandidate(const char* b, std::size_t i) {
@@ -83,3 +84,17 @@ bool IsAscii(const char* b, std::size_t n) {
 }
 
 }  // namespace norvalume::byte_search::portable
+
+namespace norvalume::byte_search {
+
+bool ContainsWord(std::string_view text, std::string_view lowerWord) {
+  if (text.size() < lowerWord.size()) return false;
+  for (std::size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < lowerWord.size() && portable::Fold(text[i + k]) == lowerWord[k]) ++k;
+    if (k == lowerWord.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace norvalume::byte_search

@@ -11,6 +11,7 @@
 
 #include "core/byte_search.h"
 #include "core/date_time.h"
+#include "core/long_line.h"
 #include "core/number_text.h"
 #include "platform/text_codec.h"
 
@@ -45,16 +46,6 @@ char FoldCase(char c) {
   return static_cast<char>(c | 0x20);
 }  // exact for the letters sought
 
-bool ContainsWord(std::string_view line, std::string_view lowerWord) {
-  if (line.size() < lowerWord.size()) return false;
-  for (std::size_t i = 0; i + lowerWord.size() <= line.size(); ++i) {
-    std::size_t k = 0;
-    while (k < lowerWord.size() && FoldCase(line[i + k]) == lowerWord[k]) ++k;
-    if (k == lowerWord.size()) return true;
-  }
-  return false;
-}
-
 bool HasNonAscii(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;
@@ -83,8 +74,8 @@ LineKind KindOf(std::string_view raw, std::string& converted, std::string_view& 
     converted = platform::NarrowToUtf8(raw);
     line = converted;
   }
-  if (ContainsWord(line, "prog")) return LineKind::kProgress;
-  if (ContainsWord(line, "cpu")) return LineKind::kCpuTime;
+  if (byte_search::ContainsWord(line, "prog")) return LineKind::kProgress;
+  if (byte_search::ContainsWord(line, "cpu")) return LineKind::kCpuTime;
   return LineKind::kOther;
 }
 
@@ -104,8 +95,9 @@ bool WordAt(const char* b, std::size_t i, std::size_t n) {
 
 // One pass over the file, the way grep goes: the words are sought across the buffer, and only
 // around a hit are the line's ends looked for. Lines end at CR LF, CR or LF, the same pieces that
-// line input ended at CR LF or CR and then cut at LF would give. The buffer holds at most the
-// longest line and a chunk; every byte is looked at a bounded number of times.
+// line input ended at CR LF or CR and then cut at LF would give. The buffer holds at most a
+// megabyte and a chunk: a longer line is taken in pieces (LongLine). Every byte is looked at a
+// bounded number of times.
 class StateScanner {
  public:
   explicit StateScanner(Found& found)
@@ -127,6 +119,15 @@ class StateScanner {
   // Works through the held bytes; false when more are needed first.
   bool ScanHeld() {
     const char* b = buf_.get();
+    if (inLongLine_) {
+      bool ignored = false;
+      const std::size_t end = byte_search::FindLineEnd(b, pos_, n_, ignored);
+      longLine_.Add(std::string_view(b + pos_, end - pos_));
+      pos_ = end;
+      if (end == n_ && !atEnd_) return false;
+      TakeLongLine();
+      pos_ = floor_ = std::min(end + 1, n_);
+    }
     for (;;) {
       if (hit_ == kNone) {
         hit_ = FindWord(b);
@@ -158,8 +159,17 @@ class StateScanner {
       (progress ? latestProgress_ : latestCpuTime_) = {};
       return;
     }
-    const bool progress = FoldCase(line[hit]) == 'p' || ContainsWord(line.substr(hit + 3), "prog");
+    const bool progress =
+        FoldCase(line[hit]) == 'p' || byte_search::ContainsWord(line.substr(hit + 3), "prog");
     (progress ? latestProgress_ : latestCpuTime_) = line;
+  }
+
+  void TakeLongLine() {
+    inLongLine_ = false;
+    LongLine::Rule rule = longLine_.Finish();
+    if (!rule.progress && !rule.cpuTime) return;
+    KeepLatest();  // the earlier lines of its kind
+    (rule.progress ? found_.progressLine : found_.cpuTimeLine) = std::move(rule.valueText);
   }
 
   // The latest lines seen are copied out only before the buffer moves, and at the end: of the
@@ -200,7 +210,16 @@ class StateScanner {
   // Keeps the current line, makes room and reads; the count read, -1 on a read error.
   std::ptrdiff_t Refill(platform::ByteReader& in) {
     KeepLatest();
-    const std::size_t keep = LineStart(hit_ != kNone ? hit_ : pos_);
+    std::size_t keep = inLongLine_ ? n_ : LineStart(hit_ != kNone ? hit_ : pos_);
+    bool ignored = false;
+    if (!inLongLine_ && n_ - keep + kChunk / 2 > kLargestHeld &&
+        byte_search::FindLineEnd(buf_.get(), keep, n_, ignored) == n_) {
+      // A line that would outgrow the buffer: from here on it is taken in pieces.
+      longLine_.Add(std::string_view(buf_.get() + keep, n_ - keep));
+      inLongLine_ = true;
+      hit_ = kNone;
+      keep = pos_ = n_;
+    }
     std::memmove(buf_.get(), buf_.get() + keep, n_ - keep);
     n_ -= keep;
     pos_ -= keep;
@@ -222,6 +241,7 @@ class StateScanner {
   }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kLargestHeld = 4 * kChunk;
   Found& found_;
   std::size_t cap_ = kChunk;
   std::unique_ptr<char[]> buf_;
@@ -233,6 +253,8 @@ class StateScanner {
   std::size_t endFrom_ = 0;                          // how far that search has got
   bool lineNonAscii_ = false;                        // whether it met a byte of 0x80 or above
   std::string_view latestProgress_, latestCpuTime_;  // lines in the buffer not yet kept
+  LongLine longLine_;                                // the line being taken in pieces
+  bool inLongLine_ = false;
   bool atEnd_ = false;
 };
 
@@ -297,7 +319,8 @@ class TailScanner {
       if (!ReadFully(line_.data(), line_.size(), start)) return false;
       raw = line_;
     }
-    if (!ContainsWord(raw, "prog") && !ContainsWord(raw, "cpu")) return true;
+    if (!byte_search::ContainsWord(raw, "prog") && !byte_search::ContainsWord(raw, "cpu"))
+      return true;
     std::string converted;
     std::string_view line;
     const LineKind kind = KindOf(raw, converted, line);

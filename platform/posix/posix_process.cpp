@@ -1,5 +1,8 @@
-// The process's edges on POSIX: the arguments as they come (UTF-8), streams as they are.
+// The process's edges on POSIX: the arguments as they come (UTF-8), streams as they are, glibc's
+// heap told to give large blocks back.
 #include "platform/process.h"
+
+#include <malloc.h>
 
 namespace norvalume::platform {
 
@@ -8,5 +11,11 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void UseBinaryStandardStreams() {}
+
+void ReturnFreedLargeBlocks() {
+  // A fixed threshold: glibc would otherwise raise it to the size of the last large block freed
+  // (up to 32 MB) and keep later ones of that size in the heap.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
 
 }  // namespace norvalume::platform

@@ -28,4 +28,7 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+// The Windows heap gives blocks of half a megabyte and more straight back when they are freed.
+void ReturnFreedLargeBlocks() {}
+
 }  // namespace norvalume::platform

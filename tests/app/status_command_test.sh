@@ -54,5 +54,9 @@ for bad in "-x" "--verbose" "one two"; do
     { echo "FAIL usage error for '$bad': $status"; failures=$((failures + 1)); }
 done
 
-echo "status command: $((15 - failures)) passed, $failures failed"
+# Output that cannot be written is a failure, not a success.
+set +e; "$work/a/norvalume-status" "$work/wu.txt" >/dev/full 2>/dev/null; status=$?; set -e
+[ $status -eq 1 ] || { echo "FAIL full disk: status $status"; failures=$((failures + 1)); }
+
+echo "status command: $((16 - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
 
 #include "fake_file_system.h"
 
@@ -23,13 +23,13 @@ TEST(StatusCommand, ExtremeProgressValuesGiveDefinedTexts) {
   };
   for (const auto& c : cases) {
     files.files["/s"].content = c.content;
-    std::ostringstream out, err;
+    std::string out, err;
     EXPECT_EQ(RunStatusCommand({"/s"}, files, out, err), 0);
     if (c.expected != nullptr) {
-      EXPECT_EQ(out.str(), c.expected);
+      EXPECT_EQ(out, c.expected);
     } else {
       // A progress beyond single precision: an infinite bar value, never undefined behaviour.
-      EXPECT_NE(out.str().find("inf\n[FinTime:"), std::string::npos) << out.str();
+      EXPECT_NE(out.find("inf\n[FinTime:"), std::string::npos) << out;
     }
   }
 }

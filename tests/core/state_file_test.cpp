@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "core/number_text.h"
 #include "fake_file_system.h"
 
 namespace norvalume {
@@ -125,6 +126,32 @@ TEST_F(StateFileTest, WordsAndLinesAcrossReadBoundaries) {
   const WorkUnit before = Read("cpu=1\nx=0.75 prog" + std::string(700000, ' ') + "\ncpu=2");
   EXPECT_EQ(ProgressValue(before.progress), 0.75);
   EXPECT_EQ(before.cpuSeconds, 2);
+}
+
+TEST_F(StateFileTest, LinesBeyondAMegabyteAreTakenInPieces) {
+  const std::string digits(3 << 20, '5'), junk(3 << 20, 'x'), spaces(2 << 20, ' ');
+  std::string wide;
+  for (int i = 0; i < 700000; ++i) wide += "\xe3\x81\x82";  // not ASCII: taken through the codec
+  const struct {
+    std::string content;
+    double progress, cpu;
+  } cases[] = {
+      {"cpu=5\r\nprog=0." + digits, ParseNumber("0." + digits), 5},
+      {junk + " prog=0.25\r\ncpu=7", 0.25, 7},
+      {"prog=0.5\r\n" + junk + "\r\ncpu=3", 0.5, 3},
+      {"prog=0.5\r\n" + spaces + "cpu" + spaces + "=  12\r\n", 0.5, 12},
+      {"cpu=1\nx=0.75 " + junk + " prog", 0.75, 1},
+      {"prog=0.5\r\n" + wide + " cpu=9" + wide, 0.5, 9},
+      {"prog=0.5\r\nprog=" + junk + "\ncpu=2", 0, 2},  // no number after "=": zero
+  };
+  for (const auto& c : cases) {
+    for (std::size_t chunk : {0u, 4096u}) {
+      fs.files[kPath].chunk = chunk;
+      const WorkUnit r = Read(c.content);
+      EXPECT_EQ(ProgressValue(r.progress), c.progress) << c.content.substr(0, 12) << " " << chunk;
+      EXPECT_EQ(r.cpuSeconds, c.cpu) << c.content.substr(0, 12) << " " << chunk;
+    }
+  }
 }
 
 // Read from the end in blocks of any size, a file gives what the forward pass gives: line ends
