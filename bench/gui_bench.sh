@@ -1,63 +1,77 @@
 #!/usr/bin/env bash
-# The gadget against a minimal Qt 6 tray program built with the same flags, on a desktop of its own:
-# peak resident memory, time from start to the window shown, and (with --idle) five idle minutes.
-# Usage: gui_bench.sh path/to/norvalume path/to/minimal_tray [--idle]
+# The gadget against a minimal Qt 6 tray program (minimal_tray: a label and a tray icon, both
+# updated every minute), built with the same flags, on a display of their own (Xvfb and trayer, no
+# window manager, so that map_wait sees the programs' own windows mapped).
+#  - start to window: map_wait's time from just before the start to the window's map event;
+#  - resident memory: VmRSS a second after the map, and the peak (VmHWM);
+#  - with --idle: five minutes, counted by perf stat from the fifth second on with every thread
+#    the program ever has: context switches and CPU time (the gadget refreshes every minute).
+# The two programs alternate run by run; medians, the middle half, and ratios gadget / minimal.
+# Usage: gui_bench.sh NORVALUME MINIMAL_TRAY MAP_WAIT [RUNS] [--idle]
 set -uo pipefail
-gadget=$1
-minimal=$2
-E2E_DIR=$(mktemp -d)
-source "$(dirname "$0")/../tests/e2e/desktop.sh"
-trap 'desktop_stop; rm -rf "$E2E_DIR"' EXIT
-desktop_start
-app=$E2E_DIR/app
+gadget=$1 minimal=$2 map_wait=$3 runs=${4:-20} idle=${5:-}
+dir=$(mktemp -d)
+cleanup() {
+  pkill -P $$ 2>/dev/null
+  kill "${TRAYER_PID:-}" "${XVFB_PID:-}" 2>/dev/null
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$dir/display" 2>/dev/null &
+XVFB_PID=$!
+for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$dir/display")"
+trayer --edge bottom --align right --widthtype request --height 32 >/dev/null 2>&1 &
+TRAYER_PID=$!
+sleep 1
+
+app=$dir/app
 mkdir -p "$app"
 cp "$gadget" "$app/norvalume"
 cp "$minimal" "$app/minimal_tray"
-printf '[SYSTEM]\r\nPAUSEMIN=1\r\n' >"$app/Norvalume.ini"
+printf '[SYSTEM]\r\nPOSX=1500\r\nPOSY=1500\r\nPAUSEMIN=1\r\n' >"$app/Norvalume.ini"
 cp "$(dirname "$0")/../resources/sample-state.txt" "$app/state.txt"
 
-now() { date +%s%N; }
-measure() {  # program class runs [argument]: mean milliseconds from start to shown, and peak KiB
-  local total=0 hwm=0 t0 pid
-  for _ in $(seq "$3"); do
-    t0=$(now)
-    "$1" ${4:-} >/dev/null 2>&1 &
-    pid=$!
-    xdotool search --sync --onlyvisible --classname "$2" >/dev/null 2>&1
-    total=$((total + ($(now) - t0) / 1000000))
-    sleep 1
-    hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-    kill "$pid"
-    wait "$pid" 2>/dev/null
-  done
-  echo "$((total / $3)) $hwm"
-}
-read -r gadget_ms gadget_kb <<<"$(measure "$app/norvalume" norvalume 10)"
-read -r minimal_ms minimal_kb <<<"$(measure "$app/minimal_tray" minimal_tray 10)"
-read -r text_ms text_kb <<<"$(measure "$app/minimal_tray" minimal_tray 10 --text)"
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.3f", a/b}'; }
-echo "start to shown (mean of 10): norvalume ${gadget_ms} ms; minimal ${minimal_ms} ms (ratio $(ratio "$gadget_ms" "$minimal_ms")); minimal with text ${text_ms} ms (ratio $(ratio "$gadget_ms" "$text_ms"))"
-echo "peak resident memory: norvalume ${gadget_kb} KiB; minimal ${minimal_kb} KiB (ratio $(ratio "$gadget_kb" "$minimal_kb")); minimal with text ${text_kb} KiB (ratio $(ratio "$gadget_kb" "$text_kb"))"
-
-if [ "${3:-}" = "--idle" ]; then
-  "$app/norvalume" >/dev/null 2>&1 &
-  pid=$!
-  xdotool search --sync --onlyvisible --classname norvalume >/dev/null 2>&1
-  sleep 5
-  sample() { echo "$(awk '/ctxt_switches/ {s += $2} END {print s}' /proc/$pid/task/*/status) $(awk '{t += $14 + $15} END {print t}' /proc/$pid/task/*/stat)"; }
-  read -r switches0 ticks0 <<<"$(sample)"
-  # Every ten seconds: which stretches of time had the process wake at all.
-  active=""
-  last=$switches0
-  for i in $(seq 30); do
-    sleep 10
-    read -r now_switches _ <<<"$(sample)"
-    [ "$now_switches" -gt "$last" ] && active="$active $((i * 10))s(+$((now_switches - last)))"
-    last=$now_switches
-  done
-  read -r switches1 ticks1 <<<"$(sample)"
-  hz=$(getconf CLK_TCK)
-  echo "five idle minutes (PAUSEMIN=1): $((switches1 - switches0)) context switches over all threads, $(( (ticks1 - ticks0) * 1000 / hz )) ms of CPU"
-  echo "ten-second stretches with any wake-up:${active:- none}"
+# one NAME: a start of the program; appends "ms rss hwm" to $dir/NAME.
+one() {
+  local pid ms
+  read -r pid ms <<<"$("$map_wait" "$1" "$app/$1")"
+  sleep 1
+  echo "$ms $(awk '/VmRSS/ {r = $2} /VmHWM/ {h = $2} END {print r, h}' "/proc/$pid/status")" >>"$dir/$1"
   kill "$pid"
+  while kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+}
+for i in $(seq "$runs"); do
+  if [ $((i % 2)) -eq 0 ]; then one norvalume; one minimal_tray; else one minimal_tray; one norvalume; fi
+done
+
+/usr/bin/python3 - "$dir/norvalume" "$dir/minimal_tray" <<'PY'
+import statistics, sys
+def load(path):
+    return [tuple(float(v) for v in line.split()) for line in open(path)]
+gadget, minimal = load(sys.argv[1]), load(sys.argv[2])
+def spread(values):
+    q = statistics.quantiles(values, n=4)
+    return f"{statistics.median(values):.1f} (middle half {q[0]:.1f} … {q[2]:.1f})"
+for column, name in ((0, "start to window, ms"), (1, "resident a second later, KiB"), (2, "peak resident, KiB")):
+    g = [row[column] for row in gadget]
+    m = [row[column] for row in minimal]
+    ratios = [a / b for a, b in zip(g, m)]
+    q = statistics.quantiles(ratios, n=4)
+    print(f"{name}: norvalume {spread(g)}; minimal {spread(m)}; "
+          f"ratio {statistics.median(ratios):.3f} (middle half {q[0]:.3f} … {q[2]:.3f})")
+print(f"runs: {len(gadget)} each, alternating")
+PY
+
+if [ "$idle" = "--idle" ]; then
+  # Both at once: an idle program's count does not depend on the other.
+  for name in norvalume minimal_tray; do
+    perf stat -x, -e context-switches,task-clock -D 5000 -o "$dir/$name.perf" -- "$app/$name" >/dev/null 2>&1 &
+  done
+  sleep 305
+  pkill -INT -f "$app/norvalume" ; pkill -INT -f "$app/minimal_tray"
+  sleep 2
+  for name in norvalume minimal_tray; do
+    awk -F, -v n="$name" '/context-switches/ {s = $1} /task-clock/ {c = $1} END {printf "five idle minutes, %s: %d context switches, %.1f ms of CPU\n", n, s, c}' "$dir/$name.perf"
+  done
 fi

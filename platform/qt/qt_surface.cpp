@@ -1,6 +1,7 @@
 #include "platform/qt/qt_surface.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 
@@ -9,8 +10,21 @@
 namespace norvalume::platform::qt {
 namespace {
 
+// BMP and PNG, which Qt reads itself, are told by their first bytes: asked to guess, Qt would load
+// every image plugin (JPEG's library with it) to ask each.
+void NameBuiltInFormat(QImageReader& reader) {
+  const QByteArray head = reader.device() != nullptr ? reader.device()->peek(8) : QByteArray();
+  const char* format = head.startsWith("BM")                  ? "bmp"
+                       : head.startsWith("\x89PNG\r\n\x1a\n") ? "png"
+                                                              : nullptr;
+  if (format == nullptr) return;
+  reader.setFormat(format);
+  reader.setAutoDetectImageFormat(false);
+}
+
 QImage Read(QImageReader& reader) {
   reader.setAutoTransform(false);
+  NameBuiltInFormat(reader);
   const QSize size = reader.size();
   if (!size.isValid() || !forms::IsAcceptableSkinSize(size.width(), size.height())) return {};
   QImage image = reader.read();
@@ -47,8 +61,19 @@ QImage PictureFromBytes(const QByteArray& bytes) {
   return Read(reader);
 }
 
+QImage IconFromBytes(const QByteArray& bytes) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "ico");
+  reader.setAutoDetectImageFormat(false);  // only the ICO plugin is loaded
+  return reader.read();
+}
+
 QImage PictureFromFile(const QString& path) {
-  QImageReader reader(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&file);
   return Read(reader);
 }
 

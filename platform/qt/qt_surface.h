@@ -19,6 +19,8 @@ void Blit(QImage& destination, const QRectF& to, const Picture& source, const QR
 // A picture from image-file bytes or a file, no larger than a sane skin; a null image on failure.
 QImage PictureFromBytes(const QByteArray& bytes);
 QImage PictureFromFile(const QString& path);
+// The program's icon from the bytes of an .ico file; a null image on failure.
+QImage IconFromBytes(const QByteArray& bytes);
 
 // The 0x00BBGGRR colour as Qt's; false for values that are no colour.
 bool ToQColor(int colour, QColor& out);

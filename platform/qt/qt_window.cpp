@@ -97,9 +97,8 @@ QtWindow::QtWindow(QtPlatform& platform, const WindowDesign& design, WindowEvent
   palette.setColor(QPalette::WindowText, foreColour_);
   window_->setPalette(palette);
   if (!design.icon.empty()) {
-    QPixmap pixmap;
-    pixmap.loadFromData(QByteArray(design.icon.data(), static_cast<qsizetype>(design.icon.size())));
-    icon_ = QIcon(pixmap);
+    icon_ = QIcon(QPixmap::fromImage(
+        IconFromBytes(QByteArray(design.icon.data(), static_cast<qsizetype>(design.icon.size())))));
     window_->setWindowIcon(icon_);
   }
   if (design.persistentSurface) EnsureSurface(window_->size());
