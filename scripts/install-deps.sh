@@ -9,7 +9,7 @@ declare -A groups=(
   [package]="dpkg-dev file lintian desktop-file-utils appstream"
   [windows]="mingw-w64 wine wine64 unzip"
   [fuzz]="clang libclang-rt-14-dev"
-  [bench]="libbenchmark-dev hyperfine time"
+  [bench]="libbenchmark-dev hyperfine time linux-perf libx11-dev"
 )
 wanted=()
 for group in "${@:-build}"; do
