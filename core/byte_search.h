@@ -1,7 +1,7 @@
 #pragma once
 // The state-file scan's inner loops: where a word may begin, where a line ends. Sixteen bytes at
-// a time with SSE2 on x86-64 (byte_search_sse2.cpp), eight at a time elsewhere
-// (byte_search_scalar.cpp); the build picks one.
+// a time with SSE2 on x86-64 (byte_search_sse2.cpp), thirty-two with AVX2 where the processor has
+// it, eight at a time elsewhere (byte_search_scalar.cpp); the build picks the file.
 #include <cstddef>
 #include <string_view>
 
@@ -27,5 +27,17 @@ std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit
 std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
 bool IsAscii(const char* b, std::size_t n);
 }  // namespace portable
+
+// On x86-64 only (byte_search_sse2.cpp, byte_search_avx2.cpp): the two widths the build's choice
+// picks from, for tests that hold each against the portable search. AVX2 needs the processor's.
+namespace sse2 {
+std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit);
+std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
+bool IsAscii(const char* b, std::size_t n);
+}  // namespace sse2
+namespace avx2 {
+std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit);
+std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
+}  // namespace avx2
 
 }  // namespace norvalume::byte_search

@@ -1,4 +1,5 @@
-// Sixteen bytes at a time with SSE2, the x86-64 baseline.
+// Sixteen bytes at a time with SSE2, the x86-64 baseline; thirty-two with AVX2 where the processor
+// has it (byte_search_avx2.cpp).
 #include <emmintrin.h>
 
 #include <bit>
@@ -25,10 +26,6 @@ unsigned Mask(__m128i x) {
   return static_cast<unsigned>(_mm_movemask_epi8(x));
 }
 
-}  // namespace
-
-namespace {
-
 // The candidates among the 16 positions from p, as bytes of all ones.
 __m128i Candidates(const char* p) {
   // Two loads: the first letter and the third, which tell the words apart from the rest.
@@ -39,6 +36,8 @@ __m128i Candidates(const char* p) {
 }
 
 }  // namespace
+
+namespace sse2 {
 
 std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit) {
   std::size_t i = from;
@@ -75,6 +74,22 @@ bool IsAscii(const char* b, std::size_t n) {
   for (; i + 16 <= n; i += 16)
     if (Mask(Load(b + i)) != 0) return false;
   return portable::IsAscii(b + i, n - i);
+}
+
+}  // namespace sse2
+
+namespace {
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+}  // namespace
+
+std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit) {
+  return kAvx2 ? avx2::FindWordCandidate(b, from, limit) : sse2::FindWordCandidate(b, from, limit);
+}
+std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii) {
+  return kAvx2 ? avx2::FindLineEnd(b, from, n, nonAscii) : sse2::FindLineEnd(b, from, n, nonAscii);
+}
+bool IsAscii(const char* b, std::size_t n) {
+  return sse2::IsAscii(b, n);  // lines are short: wider blocks would not help
 }
 
 }  // namespace norvalume::byte_search
