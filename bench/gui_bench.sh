@@ -5,7 +5,8 @@
 #  - start to window: map_wait's time from just before the start to the window's map event;
 #  - resident memory: VmRSS a second after the map, and the peak (VmHWM);
 #  - with --idle: five minutes, counted by perf stat from the fifth second on with every thread
-#    the program ever has: context switches and CPU time (the gadget refreshes every minute).
+#    the program ever has, in ten-second intervals of which the first thirty are summed (the way
+#    each program ends is not idle time): context switches and CPU time. Both refresh every minute.
 # The two programs alternate run by run; medians, the middle half, and ratios gadget / minimal.
 # Usage: gui_bench.sh NORVALUME MINIMAL_TRAY MAP_WAIT [RUNS] [--idle]
 set -uo pipefail
@@ -66,12 +67,17 @@ PY
 if [ "$idle" = "--idle" ]; then
   # Both at once: an idle program's count does not depend on the other.
   for name in norvalume minimal_tray; do
-    perf stat -x, -e context-switches,task-clock -D 5000 -o "$dir/$name.perf" -- "$app/$name" >/dev/null 2>&1 &
+    perf stat -x, -I 10000 -e context-switches,task-clock -D 5000 -o "$dir/$name.perf" \
+      -- "$app/$name" >/dev/null 2>&1 &
   done
-  sleep 305
-  pkill -INT -f "$app/norvalume" ; pkill -INT -f "$app/minimal_tray"
+  sleep 320
+  pkill -INT -f "$app/norvalume"
+  pkill -INT -f "$app/minimal_tray"
   sleep 2
   for name in norvalume minimal_tray; do
-    awk -F, -v n="$name" '/context-switches/ {s = $1} /task-clock/ {c = $1} END {printf "five idle minutes, %s: %d context switches, %.1f ms of CPU\n", n, s, c}' "$dir/$name.perf"
+    # Lines: time, count, unit, event, ...; thirty intervals of each event.
+    awk -F, -v n="$name" '$4 ~ /context-switches/ && s_n < 30 {s += $2; s_n++}
+      $4 ~ /task-clock/ && c_n < 30 {c += $2; c_n++}
+      END {printf "five idle minutes, %s: %d context switches, %.1f ms of CPU (%d intervals)\n", n, s, c, s_n}' "$dir/$name.perf"
   done
 fi

@@ -93,6 +93,8 @@ void StatusWindow::SetBarValue(float value) {
 }
 
 void StatusWindow::Redraw(bool blit, const std::string& line, float x, float y) {
+  // The same picture again would only wake the window system: an idle gadget stays idle.
+  if (line_ && line_->text == line && line_->x == x && line_->y == y && blit_ == blit) return;
   window_->ClearSurface();
   DrawSkin(blit);
   window_->SetTextPosition(x, y);
@@ -103,6 +105,7 @@ void StatusWindow::Redraw(bool blit, const std::string& line, float x, float y) 
 void StatusWindow::OnScaleChanged() {
   if (line_) {
     const PrintedLine line = *line_;
+    line_.reset();  // drawn again even though nothing changed
     Redraw(blit_, line.text, line.x, line.y);
   } else if (skinDrawn_) {
     window_->ClearSurface();
@@ -120,10 +123,13 @@ void StatusWindow::SetAlwaysOnTop(bool on) {
 }
 
 void StatusWindow::AddTrayIcon() {
+  tip_.reset();
   tray_->Add(kProgramName);
 }
 
 void StatusWindow::SetTrayStatus(const std::string& text) {
+  if (tip_ == text) return;
+  tip_ = text;
   tray_->SetToolTip(kProgramName + text);
 }
 

@@ -45,12 +45,14 @@ class StatusWindow final : public platform::WindowEvents {
   void SetFontSize(float points);
   void ShowPercent(const std::string& text);
   void SetBarValue(float value);
-  // Clears the surface, paints the skin again and prints line at x, y twips over it.
+  // Clears the surface, paints the skin again and prints line at x, y twips over it; nothing when
+  // that is what the surface shows already.
   void Redraw(bool blit, const std::string& line, float x, float y);
   void RepaintNow();
   // The always-on-top switch: the window joins or leaves the topmost band, and is shown.
   void SetAlwaysOnTop(bool on);
-  // The notification-area icon: shown with the program's name as tip, the status after the name.
+  // The notification-area icon: shown with the program's name as tip, the status after the name
+  // (set again only when it changes).
   void AddTrayIcon();
   void SetTrayStatus(const std::string& text);
   void RemoveTrayIcon();
@@ -83,6 +85,7 @@ class StatusWindow final : public platform::WindowEvents {
   bool blit_ = false;
   bool skinDrawn_ = false;
   std::optional<PrintedLine> line_;
+  std::optional<std::string> tip_;  // the status in the icon's tip
 };
 
 }  // namespace norvalume::shell

@@ -36,7 +36,8 @@ class FakeWindow final : public platform::Window {
   std::vector<std::string> surface;   // what was printed since the surface was last cleared
   std::function<void()> duringPopup;  // runs while the pop-up menu is open
   int popups = 0;
-  long clears = 0;  // times the surface was cleared: one a refresh
+  long clears = 0;       // times the surface was cleared: a refresh that changed something
+  long captionsSet = 0;  // times a caption was set: one a refresh
 
   float Left() override { return left; }
   float Top() override { return top; }
@@ -203,6 +204,7 @@ inline void FakeWindow::SetFontSize(float points) {
   platform_.Record("FontSize " + ShortestText(points));
 }
 inline void FakeWindow::SetCaption(int control, const std::string& text) {
+  ++captionsSet;
   captions[control] = text;
   platform_.Record("Caption " + std::to_string(control) + " " + text);
 }

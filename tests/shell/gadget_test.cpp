@@ -80,10 +80,11 @@ TEST_F(Sequence, EmptySettingsFileAndNoStateFile) {
                        "Print Fin: Can't calculation"};
   EXPECT_EQ(Calls(refresh, refresh + 7), expected);
   // The default interval is 10: the first periodic refresh follows the tenth tick.
+  // A refresh always sets the percentage; it redraws only what changed.
   for (int tick = 1; tick <= 9; ++tick) gadget->OnMinuteTick();
-  EXPECT_EQ(Count("ClearSurface"), 1);
+  EXPECT_EQ(Count("Caption 1 0.000%"), 1);
   gadget->OnMinuteTick();
-  EXPECT_EQ(Count("ClearSurface"), 2);
+  EXPECT_EQ(Count("Caption 1 0.000%"), 2);
   EXPECT_EQ(gadget->TicksSinceRefresh(), 0);
 }
 
@@ -102,9 +103,9 @@ TEST_F(Sequence, RefreshEveryIntervalTicks) {
     Start(std::string("[SYSTEM]\nPAUSEMIN=") + c.pauseMin + "\n");
     std::vector<int> refreshed;
     for (int tick = 1; tick <= 9; ++tick) {
-      const auto before = Count("ClearSurface");
+      const auto before = Count("Caption 1 0.000%");
       window->events.OnTimer();
-      if (Count("ClearSurface") > before) {
+      if (Count("Caption 1 0.000%") > before) {
         refreshed.push_back(tick);
         EXPECT_EQ(gadget->TicksSinceRefresh(), 0);
       }
@@ -131,6 +132,24 @@ TEST_F(Sequence, RefreshFollowsTheFileAndKeepsValuesOfAnEmptyOne) {
   EXPECT_EQ(platform.calls.at(0), "Caption 1 12.346%");
   EXPECT_EQ(platform.calls.at(1), "BarValue 2 12.3456");
   EXPECT_EQ(platform.calls.at(2).substr(platform.calls.at(2).size() - 13), "[Now:12.346%]");
+}
+
+TEST_F(Sequence, AnUnchangedRefreshDrawsNothingAgain) {
+  WriteState("prog=0.3\ncpu=100\n");
+  Start("[SYSTEM]\nPAUSEMIN=1\n");
+  Clear();
+  gadget->OnMinuteTick();  // the file as it was: the same texts
+  EXPECT_EQ(platform.calls, (Calls{"Caption 1 30.000%", "BarValue 2 30"}));
+  WriteState("prog=0.4\ncpu=100\n");
+  Clear();
+  gadget->OnMinuteTick();
+  EXPECT_TRUE(Called("ClearSurface"));
+  EXPECT_EQ(Count("TrayTip Norvalume[FinTime:2000/01/01 00:02][Now:40.%]"), 1);
+  // A new scale draws the same picture again.
+  Clear();
+  window->events.OnScaleChanged();
+  EXPECT_TRUE(Called("ClearSurface"));
+  EXPECT_TRUE(Called("Print Fin: 2000/01/01 00:02"));
 }
 
 TEST_F(Sequence, TextColourAndSkinMessage) {

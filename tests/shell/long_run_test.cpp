@@ -41,6 +41,7 @@ TEST(LongRun, AYearOfTicks) {
   testing::FakeWindow& window = *platform.windows.front();
   gadget.Start();
   ASSERT_EQ(window.clears, 1);
+  ASSERT_EQ(window.captionsSet, 1);
   constexpr long kTicks = 525'600;  // a year of minutes
   long fdsAtStart = 0, residentAtStart = 0;
   for (long tick = 1; tick <= kTicks; ++tick) {
@@ -48,17 +49,20 @@ TEST(LongRun, AYearOfTicks) {
       dir.Write("state.txt", "cpu=" + std::to_string(tick) + "\nprog=0." +
                                  std::to_string(100000 + tick / 10'080) + "\n");
     }
-    const long before = window.clears;
+    const long before = window.captionsSet, clearsBefore = window.clears;
     window.events.OnTimer();
     ASSERT_LE(gadget.TicksSinceRefresh(), 7);
-    ASSERT_EQ(window.clears - before, tick % 7 == 0 ? 1 : 0)
+    ASSERT_EQ(window.captionsSet - before, tick % 7 == 0 ? 1 : 0)
         << "tick " << tick;  // every refresh on its tick
+    // Drawn again only when the texts changed: the week's new state (10080 is 7 × 1440).
+    ASSERT_EQ(window.clears - clearsBefore, tick % 10'080 == 0 ? 1 : 0) << "tick " << tick;
     if (tick == 1000) {
       fdsAtStart = OpenFiles();
       residentAtStart = ResidentKiB();
     }
   }
-  EXPECT_EQ(window.clears, 1 + kTicks / 7);
+  EXPECT_EQ(window.captionsSet, 1 + kTicks / 7);
+  EXPECT_EQ(window.clears, 1 + kTicks / 10'080);
   EXPECT_EQ(window.captions[shell::kPercentLabel], "10.005%");  // the last week's file
   EXPECT_EQ(OpenFiles(), fdsAtStart);
   EXPECT_LT(ResidentKiB() - residentAtStart, 512);
