@@ -17,12 +17,12 @@ std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& no
 bool IsAscii(const char* b, std::size_t n);
 // Whether text holds lowerWord (lower-case letters), in any case.
 bool ContainsWord(std::string_view text, std::string_view lowerWord);
+// A letter in lower case; only exact for letters, which is all the words need.
+char Fold(char c);
 
 // The eight-byte search, which the build's choice must agree with; built everywhere, so that
 // the two can be held against each other on any machine.
 namespace portable {
-// A letter in lower case; only exact for letters.
-char Fold(char c);
 std::size_t FindWordCandidate(const char* b, std::size_t from, std::size_t limit);
 std::size_t FindLineEnd(const char* b, std::size_t from, std::size_t n, bool& nonAscii);
 bool IsAscii(const char* b, std::size_t n);

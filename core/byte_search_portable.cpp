@@ -5,12 +5,13 @@
 
 #include "core/byte_search.h"
 
-namespace norvalume::byte_search::portable {
+namespace norvalume::byte_search {
 
 char Fold(char c) {
-  return static_cast<char>(c | 0x20);  // exact for the letters sought
+  return static_cast<char>(c | 0x20);
 }
 
+namespace portable {
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101u;
@@ -83,15 +84,13 @@ bool IsAscii(const char* b, std::size_t n) {
   return (any & kHigh) == 0;
 }
 
-}  // namespace norvalume::byte_search::portable
-
-namespace norvalume::byte_search {
+}  // namespace portable
 
 bool ContainsWord(std::string_view text, std::string_view lowerWord) {
   if (text.size() < lowerWord.size()) return false;
   for (std::size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
     std::size_t k = 0;
-    while (k < lowerWord.size() && portable::Fold(text[i + k]) == lowerWord[k]) ++k;
+    while (k < lowerWord.size() && Fold(text[i + k]) == lowerWord[k]) ++k;
     if (k == lowerWord.size()) return true;
   }
   return false;

@@ -42,17 +42,6 @@ struct Found {
   std::optional<std::string> cpuTimeLine;
 };
 
-char FoldCase(char c) {
-  return static_cast<char>(c | 0x20);
-}  // exact for the letters sought
-
-bool HasNonAscii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 double LineValue(std::string_view line) {
   const std::size_t eq = line.find('=');
   return ParseNumber(eq == std::string_view::npos ? line : line.substr(eq + 1));
@@ -69,7 +58,7 @@ enum class LineKind { kOther, kProgress, kCpuTime };
 // What a line is, and the text its value is read from.
 LineKind KindOf(std::string_view raw, std::string& converted, std::string_view& line) {
   line = raw;
-  if (HasNonAscii(raw)) {
+  if (!byte_search::IsAscii(raw.data(), raw.size())) {
     // In a double-byte code page a trail byte may look like a letter; words are sought in text.
     converted = platform::NarrowToUtf8(raw);
     line = converted;
@@ -85,11 +74,12 @@ bool IsLineEnd(char c) {
 
 // Whether one of the two words begins at b[i]; both need their bytes up to i + 3 held.
 bool WordAt(const char* b, std::size_t i, std::size_t n) {
-  const char c = FoldCase(b[i]);
+  const char c = byte_search::Fold(b[i]);
   if (c == 'p')
-    return i + 3 < n && FoldCase(b[i + 1]) == 'r' && FoldCase(b[i + 2]) == 'o' &&
-           FoldCase(b[i + 3]) == 'g';
-  if (c == 'c') return i + 2 < n && FoldCase(b[i + 1]) == 'p' && FoldCase(b[i + 2]) == 'u';
+    return i + 3 < n && byte_search::Fold(b[i + 1]) == 'r' && byte_search::Fold(b[i + 2]) == 'o' &&
+           byte_search::Fold(b[i + 3]) == 'g';
+  if (c == 'c')
+    return i + 2 < n && byte_search::Fold(b[i + 1]) == 'p' && byte_search::Fold(b[i + 2]) == 'u';
   return false;
 }
 
@@ -159,8 +149,8 @@ class StateScanner {
       (progress ? latestProgress_ : latestCpuTime_) = {};
       return;
     }
-    const bool progress =
-        FoldCase(line[hit]) == 'p' || byte_search::ContainsWord(line.substr(hit + 3), "prog");
+    const bool progress = byte_search::Fold(line[hit]) == 'p' ||
+                          byte_search::ContainsWord(line.substr(hit + 3), "prog");
     (progress ? latestProgress_ : latestCpuTime_) = line;
   }
 

@@ -6,11 +6,12 @@
 #include <wincodec.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <utility>
 
-#include "platform/debug_log.h"
+#include "platform/file_system.h"
 #include "platform/forms/form_rules.h"
-#include "platform/win32/win32_text.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -171,24 +172,17 @@ Bitmap PictureFromImageBytes(const std::string& bytes) {
 }
 
 bool ReadImageFile(const std::string& path, std::size_t limit, std::string& bytes) {
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    LogSystemError("opening the picture " + path);
-    return false;
+  // The file system's own reader: an ordinary file only, failures logged there.
+  const std::unique_ptr<ByteReader> reader = MakeSystemFileSystem()->OpenForReading(path);
+  const std::optional<std::uint64_t> size = reader ? reader->Size() : std::nullopt;
+  if (!size || *size > limit) return false;
+  bytes.resize(static_cast<std::size_t>(*size));
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::ptrdiff_t got = reader->Read(bytes.data() + done, bytes.size() - done);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
   }
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != FALSE && size.QuadPart >= 0 &&
-            static_cast<std::uint64_t>(size.QuadPart) <= limit;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    ok = bytes.empty() ||
-         (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) != FALSE &&
-          read == bytes.size());
-  }
-  CloseHandle(file);
-  return ok;
+  return true;
 }
 
 ComApartment::ComApartment() {
