@@ -46,10 +46,51 @@ check() {
 # not COMMAND...: succeeds when the command fails; unlike bash -c "! ...", it sees these helpers.
 not() { ! "$@"; }
 
-# wait_for CONDITION...: polls a command for up to five seconds.
+# wait_for CONDITION...: runs the command anew every 50 ms until it succeeds, for up to
+# $E2E_WAIT seconds (20 by default: a loaded machine is slow, and a met condition returns at once).
+# The condition must be a command, not a value: `wait_for test "$(count)" -gt 1` would compare a
+# number taken once, before the wait; write `wait_for above 1 count` instead.
 wait_for() {
-  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
+  local deadline=$((SECONDS + ${E2E_WAIT:-20}))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# within SECONDS CONDITION...: wait_for with a limit of its own.
+within() {
+  local E2E_WAIT=$1
+  shift
+  wait_for "$@"
+}
+
+# above N COMMAND...: the number the command prints, taken now, is greater than N.
+above() {
+  local n=$1 value
+  shift
+  value=$("$@") && [ "$value" -gt "$n" ]
+}
+
+# press_in_menu KEY SHOWN...: waits for a menu (SHOWN... succeeds while it is open), then presses
+# KEY until the menu closes. On a loaded machine a menu can be mapped before it has taken the
+# keyboard, and a key pressed then goes nowhere.
+press_in_menu() {
+  local key=$1
+  shift
+  wait_for "$@" || return 1
+  for _ in 1 2 3 4 5; do
+    xdotool key "$key"
+    within 2 not "$@" && return 0
+  done
   return 1
+}
+
+# at WINDOW X Y: the window's upper-left corner is at X, Y now.
+at() {
+  local x y
+  read -r x y _ <<<"$(geometry_of "$1")"
+  [ "$x $y" = "$2 $3" ]
 }
 
 # The mapped top-level window of a program of that class and width, or nothing.
@@ -88,3 +129,34 @@ screenshot() { import -window root "$1"; }
 brightness() { "$CONVERT" "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 blueness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.b]' info:; }
 greenness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.g]' info:; }
+
+# exceeds VALUE MIN: VALUE > MIN, as numbers with a fraction.
+exceeds() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v > m) }'; }
+
+# shot_shows PICTURE RECT MIN: takes a screenshot into PICTURE; the rectangle's blue is above MIN.
+# Waited for, so that what is checked next is what was drawn, not what came first.
+shot_shows() {
+  screenshot "$1" && exceeds "$(blueness "$1" "$2")" "$3"
+}
+
+# dismiss WINDOW: presses Return in a message box until it goes (a key that comes before the box
+# has the focus goes nowhere).
+dismiss() {
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$1" key Return 2>/dev/null || xdotool key Return
+    within 2 not viewable "$1" && return 0
+  done
+  return 1
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+
+# menu_of CLASS: a pop-up menu of the program is mapped: a viewable override-redirect window
+# straight under the root (the docked icon sits inside the tray, not under the root).
+menu_of() {
+  local w
+  for w in $(xwininfo -root -children | awk -v cls="\"$1\"" 'index($0, cls) { print $1 }'); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
+      xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && return 0
+  done
+  return 1
+}

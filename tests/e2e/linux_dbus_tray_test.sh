@@ -37,7 +37,7 @@ touch -d '2026-12-22 00:00:00' "$app/state.txt"
 expected_tip() { local tip; tip="Norvalume$("$status" "$app/state.txt" | sed -n 3p)"; echo "${tip:0:63}"; }
 tip_of() { sni tooltip "$1" | head -1; }
 # A visible window of the gadget besides the status window: its menu.
-menu_shown() { xdotool search --onlyvisible --class norvalume | while read -r w; do xwininfo -id "$w" | grep -q 'Width: 150$' || echo "$w"; done | grep -q .; }
+menu_shown() { menu_of norvalume; }
 
 (cd / && exec "$app/norvalume") >"$E2E_DIR/gadget.log" 2>&1 &
 pid=$!
@@ -46,7 +46,8 @@ check "the icon registers with the watcher" wait_for grep -q '^registered' "$E2E
 item=$(sni items | head -1)
 check "as an item the watcher lists ($item)" test -n "$item"
 first=$(expected_tip)
-check "its tool tip is the refresh's tip text: $first" wait_for test "$(tip_of "$item")" = "$first"
+tip_is() { [ "$(tip_of "$item")" = "$1" ]; }
+check "its tool tip is the refresh's tip text: $first" wait_for tip_is "$first"
 check "and no icon docks in the XEmbed tray" not tray_icon_of norvalume
 
 sni call "$item" Activate
@@ -62,12 +63,11 @@ check "which Escape closes" wait_for not menu_shown
 printf 'ncfft=458752\r\ncpu=23100\r\nprog=0.702\r\n' >"$app/state.txt"
 touch -d '2026-12-22 01:00:00' "$app/state.txt"
 second=$(expected_tip)
-for _ in $(seq 75); do [ "$(tip_of "$item")" = "$second" ] && break; sleep 1; done
-check "at the next refresh the tip follows the state file: $second" test "$(tip_of "$item")" = "$second"
+check "at the next refresh the tip follows the state file: $second" within 90 tip_is "$second"
 
 sni call "$item" ContextMenu
 check "the menu opens again" wait_for menu_shown
-xdotool key x
+press_in_menu x menu_shown
 check "its exit item ends the program" wait_for bash -c "! kill -0 $pid"
 check "and the item goes away" wait_for grep -q "^unregistered $item" "$E2E_DIR/watcher.log"
 check "the watcher lists no item" test -z "$(sni items)"

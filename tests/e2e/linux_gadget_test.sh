@@ -36,9 +36,8 @@ check "it is above other windows" grep -q _NET_WM_STATE_ABOVE <<<"$state"
 check "the taskbar skips it" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$state"
 check "its icon docks in the tray" wait_for tray_icon_of norvalume
 
-sleep 0.5
 shot=$E2E_DIR/shot.png
-screenshot "$shot"
+wait_for shot_shows "$shot" 30x30+402+202 0.12
 [ -n "$keep_screenshot" ] && "$CONVERT" "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
 # Skin: the dark blue banner on the left; label: light digits at 104…145, 16…33; bar: lit at 63 %.
 check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { exit !(b > 0.12) }'
@@ -50,17 +49,13 @@ check "the finish line is printed on the skin" awk -v b="$(brightness "$shot" 10
 # A left drag on the skin moves the window.
 xdotool mousemove 410 230 sleep 0.2 mousedown 1 sleep 0.2 mousemove 430 240 sleep 0.1 mousemove 470 270 sleep 0.1 \
   mousemove 510 290 sleep 0.3 mouseup 1
-sleep 0.5
-read -r x y _ _ <<<"$(geometry_of "$win")"
-check "a left drag moves it (to $x, $y)" test "$x $y" = "500 260"
+check "a left drag moves it to 500, 260" wait_for at "$win" 500 260
 
 # A right click opens the menu; N minimises.
-popups() { xwininfo -root -children | grep -c '"norvalume"'; }
-before=$(popups)
+menu_shown() { menu_of norvalume; }
 xdotool mousemove 520 280 click 3
-check "a right click opens the pop-up menu" wait_for test "$(popups)" -gt "$before"
-sleep 0.3
-xdotool key n
+check "a right click opens the pop-up menu" wait_for menu_shown
+press_in_menu n menu_shown
 check "minimise hides the window" wait_for bash -c "! xdotool search --onlyvisible --class norvalume | grep -qx $win"
 check "the icon stays while hidden" tray_icon_of norvalume
 
@@ -75,8 +70,7 @@ xdotool mousemove "$ix" "$iy" click 1
 sleep 0.5
 check "a left click on the icon leaves the window hidden" test -z "$(window_of norvalume 150)"
 xdotool mousemove "$ix" "$iy" click 3
-sleep 0.6
-xdotool key t
+press_in_menu t menu_shown
 check "the icon's menu brings the window back" wait_for window_of norvalume 150
 win=$(window_of norvalume 150)
 read -r x y _ _ <<<"$(geometry_of "$win")"
@@ -86,8 +80,7 @@ check "and still skipped by the taskbar" bash -c "xprop -id $win _NET_WM_STATE |
 
 # The version item: the about box replaces the window until a key closes it.
 xdotool mousemove 520 280 click 3
-sleep 0.6
-xdotool key a
+press_in_menu a menu_shown
 check "the version item opens the about box" wait_for window_of norvalume 297
 check "while the status window is hidden" test -z "$(window_of norvalume 150)"
 xdotool key F5
@@ -98,8 +91,7 @@ check "still without a taskbar or pager entry" bash -c "xprop -id $win _NET_WM_S
 
 # Exit from the window's menu: the icon goes, the settings are written, the program ends.
 xdotool mousemove 520 280 click 3
-sleep 0.6
-xdotool key x
+press_in_menu x menu_shown
 check "exit ends the program" wait_for bash -c "! kill -0 $pid"
 check "exit removes the icon" not tray_icon_of norvalume
 saved=$(cat "$app/Norvalume.ini")
@@ -118,7 +110,7 @@ message=$(window_of norvalume '[0-9]*')
 check "titled Norvalume" bash -c "xprop -id $message WM_NAME | grep -q '\"Norvalume\"'"
 check "and nothing else: no status window" test -z "$(window_of norvalume 150)"
 check "and no icon" not tray_icon_of norvalume
-xdotool windowactivate --sync "$message" key Return 2>/dev/null || xdotool key Return
+dismiss "$message"
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
 check "and no file was written" test "$(ls "$bare")" = "norvalume"
 
@@ -127,14 +119,11 @@ printf '[SYSTEM]\r\nBGFILE=%s\r\n' "$app/state.txt" >"$app/Norvalume.ini"
 "$app/norvalume" >"$E2E_DIR/skin.log" 2>&1 &
 pid=$!
 check "a skin that is no picture gives the message" wait_for window_of norvalume '[0-9]*'
-sleep 0.5
-xdotool key Return
+dismiss "$(window_of norvalume '[0-9]*')"
 check "then the window appears" wait_for window_of norvalume 150
-sleep 0.5
-screenshot "$shot"
 win=$(window_of norvalume 150)
 read -r x y _ _ <<<"$(geometry_of "$win")"
-check "with the default skin" awk -v b="$(blueness "$shot" 30x30+$((x + 2))+$((y + 2)))" 'BEGIN { exit !(b > 0.12) }'
+check "with the default skin" wait_for shot_shows "$shot" 30x30+$((x + 2))+$((y + 2)) 0.12
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 : "$ini_before"

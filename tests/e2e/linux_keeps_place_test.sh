@@ -27,10 +27,12 @@ start() {  # settings: starts the gadget on them, leaves $pid and $win
   win=$(window_of norvalume 150)
 }
 ended() { ! kill -0 "$pid" 2>/dev/null; }
-drag_by_100_60() {
+drag_by_100_60() {  # x y on the window; waits until it has moved
+  local wx wy
+  read -r wx wy _ <<<"$(geometry_of "$win")"
   xdotool mousemove "$1" "$2" sleep 0.2 mousedown 1 sleep 0.2 mousemove $(($1 + 20)) $(($2 + 10)) sleep 0.1 \
     mousemove $(($1 + 60)) $(($2 + 40)) sleep 0.1 mousemove $(($1 + 100)) $(($2 + 60)) sleep 0.3 mouseup 1
-  sleep 0.3
+  wait_for at "$win" $((wx + 100)) $((wy + 60))
 }
 
 desktop_start
@@ -54,9 +56,9 @@ check "the file is not touched by that" grep -q $'POSY=60000\r' "$app/Norvalume.
 
 # A second start with the same settings file shows the first and writes nothing.
 check "the icon docks" wait_for tray_icon_of norvalume
+menu_shown() { menu_of norvalume; }
 xdotool mousemove $((x + 80)) $((y + 20)) click 3
-sleep 0.5
-xdotool key n
+press_in_menu n menu_shown
 check "minimise hides the window while the icon is shown" wait_for bash -c "xwininfo -id $win | grep -q IsUnMapped"
 ini_before=$(cat "$app/Norvalume.ini")
 (cd / && exec "$app/norvalume") >>"$E2E_DIR/gadget.log" 2>&1 &
@@ -73,11 +75,9 @@ check "the second wrote nothing" test "$(cat "$app/Norvalume.ini")" = "$ini_befo
 tray_stop
 sleep 0.5
 xdotool mousemove $((x + 80)) $((y + 20)) click 3
-sleep 0.5
-xdotool key n
+press_in_menu n menu_shown
 sleep 0.5
 check "without a tray minimise leaves the window shown" bash -c "xwininfo -id $win | grep -q IsViewable"
-xdotool key Escape
 kill -TERM "$pid"
 wait_for ended
 tray_start

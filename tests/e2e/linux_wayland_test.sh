@@ -57,9 +57,9 @@ check "and nothing is drawn through Wayland" bash -c "! grep -q wl_display '$E2E
 win=$(window_of norvalume 150)
 read -r x y _ _ <<<"$(geometry_of "$win")"
 check "at the saved place" test "$x $y" = "500 260"
+menu_shown() { menu_of norvalume; }
 xdotool mousemove $((x + 20)) $((y + 20)) click 3
-sleep 0.6
-xdotool key x
+press_in_menu x menu_shown
 check "its menu ends it" wait_for bash -c "! kill -0 $pid"
 check "and saves the place" bash -c "grep -q 'POSX=3900' '$app/Norvalume.ini' && grep -q 'POSY=7500' '$app/Norvalume.ini'"
 

@@ -31,6 +31,7 @@ mkdir -p "$app"
 cp "$exe" "$app/norvalume.exe"
 printf 'cpu=21947.25\r\nprog=0.631873\r\n' >"$app/state.txt"
 popups() { xwininfo -root -children | grep -c 'norvalume.exe'; }
+menu_shown() { above "$before" popups; }
 pixels() { awk -v t="$1" -v d="$2" 'BEGIN { v = t * d / 1440; printf "%d", (v < 0 ? -int(-v + 0.5) : int(v + 0.5)) }'; }
 
 for dpi in 96 110 120 144 192; do
@@ -46,10 +47,9 @@ for dpi in 96 110 120 144 192; do
   read -r x y w h <<<"$(geometry_of "$win")"
   expected="$(pixels 3000 "$dpi") $(pixels 1500 "$dpi") $width $(pixels 710 "$dpi")"
   check "$dpi dpi: the window's place and size are its twips at this dpi ($expected)" test "$x $y $w $h" = "$expected"
-  sleep 1
-  screenshot "$E2E_DIR/shot.png"
-  [ -n "$shots" ] && "$CONVERT" "$E2E_DIR/shot.png" -crop "$((w + 20))x$((h + 20))+$((x - 10))+$((y - 10))" +repage "$shots/windows-$dpi-dpi.png"
   skin="$(pixels 300 "$dpi")x$(pixels 300 "$dpi")+$((x + 2))+$((y + 2))"
+  wait_for shot_shows "$E2E_DIR/shot.png" "$skin" 0.12
+  [ -n "$shots" ] && "$CONVERT" "$E2E_DIR/shot.png" -crop "$((w + 20))x$((h + 20))+$((x - 10))+$((y - 10))" +repage "$shots/windows-$dpi-dpi.png"
   label="$(pixels 600 "$dpi")x$(pixels 240 "$dpi")+$((x + $(pixels 1560 "$dpi")))+$((y + $(pixels 240 "$dpi")))"
   bar="$(pixels 750 "$dpi")x$(pixels 90 "$dpi")+$((x + $(pixels 660 "$dpi")))+$((y + $(pixels 510 "$dpi")))"
   check "$dpi dpi: the skin covers the window" awk -v b="$(blueness "$E2E_DIR/shot.png" "$skin")" 'BEGIN { exit !(b > 0.12) }'
@@ -63,9 +63,8 @@ for dpi in 96 110 120 144 192; do
   sleep 1
   check "$dpi dpi: a left press on the icon opens no menu" test "$(popups)" -eq "$before"
   wine "$post" right
-  check "$dpi dpi: a right press on the icon opens the menu" wait_for test "$(popups)" -gt "$before"
-  sleep 0.3
-  xdotool key x
+  check "$dpi dpi: a right press on the icon opens the menu" wait_for menu_shown
+  press_in_menu x menu_shown
   check "$dpi dpi: its exit item ends the program" wait_for bash -c "! kill -0 $pid"
   check "$dpi dpi: which writes the settings" grep -q 'PAUSEMIN=10' "$app/Norvalume.ini"
   posx=$(sed -n 's/^POSX=\(.*\)\r$/\1/p' "$app/Norvalume.ini")

@@ -40,9 +40,8 @@ check "it has no taskbar entry" grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$state"
 check "it is above other windows" grep -q _NET_WM_STATE_ABOVE <<<"$state"
 check "its icon docks in the tray" wait_for tray_icon_of explorer.exe
 
-sleep 1
 shot=$E2E_DIR/shot.png
-screenshot "$shot"
+wait_for shot_shows "$shot" 30x30+402+202 0.12
 [ -n "$keep_screenshot" ] && "$CONVERT" "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
 check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { exit !(b > 0.12) }'
 check "the percentage label shows" awk -v b="$(brightness "$shot" 40x16+505+216)" 'BEGIN { exit !(b > 0.15) }'
@@ -51,16 +50,14 @@ check "the bar is filled to its value" awk -v lit="$(blueness "$shot" 50x6+444+2
 # A left drag on the skin moves the window: the system's own move, as from a caption bar.
 xdotool mousemove 410 230 sleep 0.2 mousedown 1 sleep 0.2 mousemove 430 240 sleep 0.1 mousemove 470 270 sleep 0.1 \
   mousemove 510 290 sleep 0.3 mouseup 1
-sleep 0.5
-read -r x y _ <<<"$(geometry_of "$win")"
-check "a left drag moves it (to $x, $y)" test "$x $y" = "500 260"
+check "a left drag moves it to 500, 260" wait_for at "$win" 500 260
 
 popups() { xwininfo -root -children | grep -c 'norvalume.exe'; }
+menu_shown() { above "$before" popups; }
 before=$(popups)
 xdotool mousemove 620 280 click 3
-check "a right click on the window opens the menu" wait_for test "$(popups)" -gt "$before"
-sleep 0.5
-xdotool key x
+check "a right click on the window opens the menu" wait_for menu_shown
+press_in_menu x menu_shown
 check "exit ends the program" wait_for bash -c "! kill -0 $pid"
 check "exit writes the settings file" grep -q "PAUSEMIN=10" "$app/Norvalume.ini"
 check "with the place it was dragged to" grep -q "POSX=3900" "$app/Norvalume.ini"
@@ -74,7 +71,7 @@ pid=$!
 check "a missing settings file shows the message" wait_for window_of norvalume.exe '[0-9]*'
 sleep 0.5
 check "and no status window" test -z "$(window_of norvalume.exe 150)"
-xdotool key Return
+dismiss "$(window_of norvalume.exe '[0-9]*')"
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
 check "and nothing was written" test "$(ls "$bare")" = "norvalume.exe"
 
@@ -84,9 +81,8 @@ printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nBGFILE=%s\r\n' "$(winepath -w "$ap
 wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
 pid=$!
 check "with a GIF skin the window appears" wait_for window_of norvalume.exe 150
-sleep 1
-screenshot "$shot"
-check "drawn with the GIF" awk -v g="$(greenness "$shot" 30x30+402+202)" 'BEGIN { exit !(g > 0.5) }'
+green_shot() { screenshot "$shot" && exceeds "$(greenness "$shot" 30x30+402+202)" 0.5; }
+check "drawn with the GIF" wait_for green_shot
 check "and no message" test "$(xdotool search --onlyvisible --class norvalume.exe | wc -l)" -eq 1
 wineboot --end-session >/dev/null 2>&1
 wait_for bash -c "! kill -0 $pid"
@@ -97,7 +93,7 @@ pid=$!
 check "a skin path with wildcards gives the message" wait_for window_of norvalume.exe '[0-9]*'
 sleep 0.5
 check "before the window appears" test -z "$(window_of norvalume.exe 150)"
-xdotool key Return
+dismiss "$(window_of norvalume.exe '[0-9]*')"
 check "after OK the window appears" wait_for window_of norvalume.exe 150
 wineboot --end-session >/dev/null 2>&1
 wait_for bash -c "! kill -0 $pid"
@@ -109,7 +105,7 @@ pid=$!
 wait_for window_of norvalume.exe 150
 xdotool mousemove 410 230 sleep 0.2 mousedown 1 sleep 0.2 mousemove 430 240 sleep 0.1 mousemove 470 270 sleep 0.1 \
   mousemove 510 290 sleep 0.3 mouseup 1
-sleep 0.5
+wait_for at "$(window_of norvalume.exe 150)" 500 260
 wineboot --end-session >/dev/null 2>&1
 check "the session ending ends the gadget" wait_for bash -c "! kill -0 $pid"
 check "and saves where it was dragged to" grep -q "POSX=3900" "$app/Norvalume.ini"
