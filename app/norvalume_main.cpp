@@ -3,17 +3,28 @@
 #include <exception>
 #include <string>
 
+#include "app/gadget_options.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 #include "resources/resources.h"
+#include "settings/settings.h"
 #include "shell/gadget.h"
 
 int main(int argc, char** argv) {
   norvalume::platform::ReturnFreedLargeBlocks();
   try {
-    const auto platform = norvalume::platform::MakePlatform(argc, argv);
     const auto files = norvalume::platform::MakeSystemFileSystem();
+    // --help and --version answer without a display.
+    if (const auto answer =
+            norvalume::GadgetOptionAnswer(norvalume::platform::ProgramArguments(argc, argv),
+                                          norvalume::LocateSettings(*files).path)) {
+      const std::string failure = norvalume::platform::WriteToTerminal(*answer);
+      if (failure.empty()) return 0;
+      std::fprintf(stderr, "norvalume: cannot write the answer: %s\n", failure.c_str());
+      return 1;
+    }
+    const auto platform = norvalume::platform::MakePlatform(argc, argv);
     norvalume::shell::Gadget gadget(*platform, *files,
                                     std::string(norvalume::resources::kDefaultSkin),
                                     std::string(norvalume::resources::kProgramIcon));

@@ -9,11 +9,26 @@ namespace norvalume {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: norvalume-status [STATE_FILE]\n"
+    "Usage: norvalume-status [--] [STATE_FILE]\n"
+    "       norvalume-status --help\n"
     "Prints one refresh of the work-unit status: the percentage, the bar value, the tip text and\n"
     "the finish line, one per line. Without STATE_FILE the path comes from \"FILE\" in the\n"
     "settings file (Norvalume.ini beside this program; once installed, norvalume/Norvalume.ini in\n"
-    "the user's config folder), else state.txt beside that file.\n";
+    "the user's config folder), else state.txt beside that file. Exit status 1 when the state\n"
+    "file cannot be read (the lines still say what the gadget would show).\n";
+
+// Why the state file at path gives the gadget nothing to show, or "" when it can be read.
+std::string StateFileProblem(const std::string& path, platform::FileSystem& files) {
+  switch (files.Examine(path)) {
+    case platform::PathKind::kOrdinaryFile:
+      return files.OpenForReading(path) ? "" : "it cannot be opened";
+    case platform::PathKind::kNoOrdinaryFile:
+      return files.IsDirectory(path) ? "it is a folder" : "there is no such file";
+    case platform::PathKind::kUnexaminable:
+      break;
+  }
+  return "the path cannot be examined";
+}
 
 }  // namespace
 
@@ -49,7 +64,10 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
     const std::string source =
         files.IsOrdinaryFile(settings.path) ? settings.path : settings.packageDefaults;
     if (source.empty() || !files.IsOrdinaryFile(source)) {
-      err += MissingSettingsMessage("\n") + "\n";
+      err += MissingSettingsMessage("\n") + "\n" + "norvalume-status: no settings file at " +
+             settings.path +
+             "; give the state file as an argument (norvalume-status STATE_FILE), or make that "
+             "file (an empty one will do)\n";
       return 1;
     }
     statePath = LoadStatePath(source, settings.defaultStatePath);
@@ -59,7 +77,11 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
       ComposeStatusTexts(unit.progress, FinishTimeText(unit, statePath, files));
   out += texts.label + "\n" + ShortestText(texts.bar) + "\n" + texts.tip + "\n" + texts.finishLine +
          "\n";
-  return 0;
+  // Scripts must tell "no state file" from "0 % done".
+  const std::string problem = StateFileProblem(statePath, files);
+  if (problem.empty()) return 0;
+  err += "norvalume-status: cannot read the state file " + statePath + ": " + problem + "\n";
+  return 1;
 }
 
 }  // namespace norvalume

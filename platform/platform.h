@@ -186,9 +186,9 @@ class Platform {
   virtual void ShowMessageBox(const std::string& text, const std::string& title) = 0;
   // Runs the events already queued, then returns.
   virtual void RunPendingEvents() = 0;
-  // Ends the program at once: no further events, Run returns.
-  virtual void EndProgram() = 0;
-  // Dispatches events until EndProgram; the exit status.
+  // Ends the program at once: no further events, Run returns exitStatus (0: a normal end).
+  virtual void EndProgram(int exitStatus) = 0;
+  // Dispatches events until EndProgram; the exit status given there.
   virtual int Run() = 0;
   // Twips per pixel across and down, from the screen's logical resolution (15 at 96 dpi).
   virtual float TwipsPerPixelX() = 0;

@@ -37,13 +37,13 @@ void Gadget::Start() {
   if (state == SettingsState::kMissing) {
     window_.ShowMessage(MissingSettingsMessage(kLineBreak));
     ended_ = true;
-    platform_.EndProgram();
+    platform_.EndProgram(1);  // the gadget could not start
     return;
   }
   if (!platform_.ClaimSingleInstance(InstanceKey(settingsFile_.path),
                                      [this] { window_.ShowForAnotherStart(); })) {
     ended_ = true;  // the running gadget shows itself; this start writes nothing
-    platform_.EndProgram();
+    platform_.EndProgram(0);
     return;
   }
   claimed_ = true;
@@ -114,7 +114,7 @@ void Gadget::OnClosing() {
   window_.RemoveTrayIcon();
   // Closed during start-up (while its message box was open): nothing was loaded to save yet.
   if (started_) SaveSettings(settingsFile_.path, ToSave());
-  platform_.EndProgram();
+  platform_.EndProgram(0);
 }
 
 SavedSettings Gadget::ToSave() {

@@ -130,9 +130,9 @@ class FakePlatform final : public platform::Platform {
     if (duringMessage) std::exchange(duringMessage, nullptr)();
   }
   void RunPendingEvents() override { Record("RunPendingEvents"); }
-  void EndProgram() override {
+  void EndProgram(int exitStatus) override {
     ended = true;
-    Record("EndProgram");
+    Record(exitStatus == 0 ? "EndProgram" : "EndProgram status " + std::to_string(exitStatus));
   }
   int Run() override { return 0; }
   float TwipsPerPixelX() override { return twipsPerPixel; }

@@ -4,6 +4,10 @@
 
 #include <malloc.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace norvalume::platform {
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {
@@ -11,6 +15,13 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 }
 
 void UseBinaryStandardStreams() {}
+
+std::string WriteToTerminal(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+    return "";
+  return errno != 0 ? std::strerror(errno) : "the output was cut short";
+}
 
 void ReturnFreedLargeBlocks() {
   // A fixed threshold: glibc would otherwise raise it to the size of the last large block freed

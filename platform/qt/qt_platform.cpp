@@ -55,14 +55,15 @@ void QtPlatform::RunPendingEvents() {
   QCoreApplication::processEvents();
 }
 
-void QtPlatform::EndProgram() {
+void QtPlatform::EndProgram(int exitStatus) {
   ended_ = true;
+  exitStatus_ = exitStatus;
   session_.Ending();
-  QCoreApplication::exit(0);
+  QCoreApplication::exit(exitStatus);
 }
 
 int QtPlatform::Run() {
-  return ended_ ? 0 : QApplication::exec();
+  return ended_ ? exitStatus_ : QApplication::exec();
 }
 
 float QtPlatform::TwipsPerPixelX() {

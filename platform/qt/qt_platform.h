@@ -19,7 +19,7 @@ class QtPlatform final : public Platform {
   std::unique_ptr<Tray> MakeTray(Window& owner) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void RunPendingEvents() override;
-  void EndProgram() override;
+  void EndProgram(int exitStatus) override;
   int Run() override;
   float TwipsPerPixelX() override;
   float TwipsPerPixelY() override;
@@ -42,6 +42,7 @@ class QtPlatform final : public Platform {
   QApplication app_;
   Session session_;  // after app_: it listens in app_'s event loop
   bool ended_ = false;
+  int exitStatus_ = 0;
 };
 
 }  // namespace norvalume::platform::qt

@@ -1,4 +1,5 @@
-// The debug log on Windows: the debugger's output, with FormatMessageW for the reason.
+// The debug log on Windows: the debugger's output, with FormatMessageW for the reason (the one
+// place a Windows error code becomes text).
 // <windows.h> comes before every other Windows header.
 #include <windows.h>
 
@@ -15,7 +16,10 @@ void LogDebug(std::string_view message) {
 }
 
 void LogSystemError(std::string_view message) {
-  const DWORD error = GetLastError();
+  LogDebug(std::string(message) + ": " + win32::ErrorText(GetLastError()));
+}
+
+std::string win32::ErrorText(unsigned long error) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -24,7 +28,7 @@ void LogSystemError(std::string_view message) {
       length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
   LocalFree(text);
   while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
-  LogDebug(std::string(message) + ": " + win32::Utf8(reason));
+  return Utf8(reason);
 }
 
 }  // namespace norvalume::platform

@@ -46,19 +46,20 @@ void Win32Platform::RunPendingEvents() {
   }
 }
 
-void Win32Platform::EndProgram() {
+void Win32Platform::EndProgram(int exitStatus) {
   ended_ = true;
-  PostQuitMessage(0);
+  exitStatus_ = exitStatus;
+  PostQuitMessage(exitStatus);
 }
 
 int Win32Platform::Run() {
-  if (ended_) return 0;
+  if (ended_) return exitStatus_;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  return 0;
+  return exitStatus_;
 }
 
 namespace {

@@ -32,7 +32,7 @@ class Win32Platform final : public Platform {
   std::unique_ptr<Tray> MakeTray(Window& owner) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void RunPendingEvents() override;
-  void EndProgram() override;
+  void EndProgram(int exitStatus) override;
   int Run() override;
   float TwipsPerPixelX() override;
   float TwipsPerPixelY() override;
@@ -66,6 +66,7 @@ class Win32Platform final : public Platform {
   std::function<void()> ending_;
   Owned<HANDLE, CloseMutex> instance_;
   bool ended_ = false;
+  int exitStatus_ = 0;
 };
 
 }  // namespace norvalume::platform::win32

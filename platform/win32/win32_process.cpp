@@ -28,6 +28,30 @@ void UseBinaryStandardStreams() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
+std::string WriteToTerminal(std::string_view text) {
+  // A GUI program has standard output only when it was redirected; else it borrows the console
+  // of the command line that started it, if any.
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && AttachConsole(ATTACH_PARENT_PROCESS))
+    out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE)
+    return "there is no console or output to write to";
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) {
+    const std::wstring wide = win32::Wide(text);
+    DWORD written = 0;
+    if (WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+        written == wide.size())
+      return "";
+    return win32::ErrorText(GetLastError());
+  }
+  DWORD written = 0;
+  if (WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+      written == text.size())
+    return "";
+  return win32::ErrorText(GetLastError());
+}
+
 // The Windows heap gives blocks of half a megabyte and more straight back when they are freed.
 void ReturnFreedLargeBlocks() {}
 

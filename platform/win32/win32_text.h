@@ -8,4 +8,7 @@ namespace norvalume::platform::win32 {
 std::wstring Wide(std::string_view utf8);
 std::string Utf8(std::wstring_view wide);
 
+// The system's text for a GetLastError code, without its line break.
+std::string ErrorText(unsigned long error);
+
 }  // namespace norvalume::platform::win32

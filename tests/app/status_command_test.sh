@@ -27,7 +27,17 @@ nothing=$'0.000%\n0\n[FinTime:Can\'t calculation][Now:0.%]\nFin: Can\'t calculat
 
 run "$work/a" "$work/wu.txt";                     check explicit-file 0 "$example" $status "$work/out"
 run "$work/a" -- "$work/wu.txt";                  check after-dashes 0 "$example" $status "$work/out"
-run "$work/a" "$work/missing.txt";                check missing-state 0 "$nothing" $status "$work/out"
+# What the gadget would show, but a status and a reason that tell "no state file" from "0 % done".
+run "$work/a" "$work/missing.txt";                check missing-state 1 "$nothing" $status "$work/out"
+grep -qx "norvalume-status: cannot read the state file $work/missing.txt: there is no such file" "$work/err" ||
+  { echo "FAIL missing-state reason: $(cat "$work/err")"; failures=$((failures + 1)); }
+run "$work/a" "$work/a";                          check folder-as-state 1 "$nothing" $status "$work/out"
+grep -q ": it is a folder$" "$work/err" || { echo "FAIL folder reason: $(cat "$work/err")"; failures=$((failures + 1)); }
+if [ "$(id -u)" -ne 0 ]; then  # root may open any file
+  cp "$work/wu.txt" "$work/locked.txt" && chmod 000 "$work/locked.txt"
+  run "$work/a" "$work/locked.txt"
+  [ $status -eq 1 ] && grep -q ': it cannot be opened$' "$work/err" || { echo "FAIL unreadable: $status"; failures=$((failures + 1)); }
+fi
 printf 'cpu=3600\n' >"$work/noprog.txt"
 run "$work/a" "$work/noprog.txt";                 check empty-progress 0 "$nothing" $status "$work/out"
 printf 'prog=0.123456\ncpu=1\n' >"$work/frac.txt"
@@ -38,6 +48,8 @@ run "$work/a" "$work/frac.txt"
 run "$work/a";                                    check no-ini 1 "" $status "$work/out"
 grep -q '^うぐぅ…探してるのに iniファイルが見つからないの…$' "$work/err" && grep -q '^どこかに落ちてない？$' "$work/err" ||
   { echo "FAIL no-ini message: $(cat "$work/err")"; failures=$((failures + 1)); }
+grep -qF "no settings file at $work/a/Norvalume.ini; give the state file as an argument" "$work/err" ||
+  { echo "FAIL no-ini names the path and the way out: $(cat "$work/err")"; failures=$((failures + 1)); }
 printf '[SYSTEM]\r\nFILE=%s\r\n' "$work/wu.txt" >"$work/a/Norvalume.ini"
 run "$work/a";                                    check ini-file-key 0 "$example" $status "$work/out"
 : >"$work/b/Norvalume.ini"
@@ -55,8 +67,12 @@ for bad in "-x" "--verbose" "one two"; do
 done
 
 # Output that cannot be written is a failure, not a success.
-set +e; "$work/a/norvalume-status" "$work/wu.txt" >/dev/full 2>/dev/null; status=$?; set -e
+set +e; "$work/a/norvalume-status" "$work/wu.txt" >/dev/full 2>"$work/err"; status=$?; set -e
 [ $status -eq 1 ] || { echo "FAIL full disk: status $status"; failures=$((failures + 1)); }
+grep -qx 'norvalume-status: cannot write the output: No space left on device' "$work/err" ||
+  { echo "FAIL full disk message: $(cat "$work/err")"; failures=$((failures + 1)); }
 
-echo "status command: $((16 - failures)) passed, $failures failed"
+checks=20
+[ "$(id -u)" -ne 0 ] && checks=21
+echo "status command: $((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

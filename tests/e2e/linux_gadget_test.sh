@@ -112,6 +112,8 @@ check "and nothing else: no status window" test -z "$(window_of norvalume 150)"
 check "and no icon" not tray_icon_of norvalume
 dismiss "$message"
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
+wait "$pid"
+check "with status 1: it could not start" test $? -eq 1
 check "and no file was written" test "$(ls "$bare")" = "norvalume"
 
 # A skin that is no picture: the message, then the default skin.

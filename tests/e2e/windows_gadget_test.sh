@@ -73,6 +73,8 @@ sleep 0.5
 check "and no status window" test -z "$(window_of norvalume.exe 150)"
 dismiss "$(window_of norvalume.exe '[0-9]*')"
 check "after OK the program is gone" wait_for bash -c "! kill -0 $pid"
+wait "$pid"
+check "with status 1: it could not start" test $? -eq 1
 check "and nothing was written" test "$(ls "$bare")" = "norvalume.exe"
 
 # A GIF skin: drawn, with no message.

@@ -23,7 +23,7 @@ TEST_F(Sequence, MissingSettingsFileShowsOnlyTheMessage) {
   const Calls expected{
       "MessageBox Norvalume: うぐぅ…探してるのに "
       "iniファイルが見つからないの…\r\nどこかに落ちてない？",
-      "EndProgram"};
+      "EndProgram status 1"};  // a start that failed, for scripts and session managers
   EXPECT_EQ(platform.calls, expected);
   // Nothing runs afterwards, and no settings file appeared.
   for (int i = 0; i < 20; ++i) window->events.OnTimer();
@@ -34,7 +34,7 @@ TEST_F(Sequence, MissingSettingsFileShowsOnlyTheMessage) {
   // A directory of that name does not count as the settings file.
   std::filesystem::create_directory(dir.Path("Norvalume.ini"));
   Start(std::nullopt);
-  EXPECT_EQ(platform.calls.back(), "EndProgram");
+  EXPECT_EQ(platform.calls.back(), "EndProgram status 1");
 }
 
 TEST_F(Sequence, StartUpOrderWithTheWorkedExample) {

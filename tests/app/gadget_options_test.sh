@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# norvalume --help and --version answer on standard output and exit 0, with no display at all.
+# Usage: gadget_options_test.sh path/to/norvalume
+set -uo pipefail
+gadget=$1
+failures=0
+expect() {  # name, command...
+  local name=$1
+  shift
+  "$@" || { echo "FAIL $name"; failures=$((failures + 1)); }
+}
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$gadget" --version 2>&1)
+status=$?
+expect "--version exits 0 (status $status)" test "$status" -eq 0
+expect "--version names the program and its version ($out)" grep -Eqx 'norvalume [0-9]+\.[0-9]+\.[0-9]+' <<<"$out"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$gadget" --help 2>&1)
+status=$?
+expect "--help exits 0 (status $status)" test "$status" -eq 0
+expect "--help gives the usage" grep -q '^Usage: norvalume \[--help | --version\]$' <<<"$out"
+expect "and names the exit item" grep -q '終了 (exit)' <<<"$out"
+expect "and the settings file" grep -q "^Settings file: $(dirname "$gadget")/Norvalume.ini\$" <<<"$out"
+env -u DISPLAY -u WAYLAND_DISPLAY "$gadget" --version >/dev/full 2>/dev/null
+expect "an answer that cannot be written exits 1" test $? -eq 1
+echo "gadget options: $((7 - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
