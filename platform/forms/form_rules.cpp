@@ -33,6 +33,35 @@ bool IsAcceptableSkinSize(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= kLargestSkinSide && height <= kLargestSkinSide;
 }
 
+namespace {
+
+std::uint32_t Number(std::string_view b, std::size_t at, int size, bool bigEndian) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < size; ++i) {
+    const int byte = bigEndian ? i : size - 1 - i;
+    value = (value << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(byte)]);
+  }
+  return value;
+}
+
+}  // namespace
+
+bool DeclaresAcceptableSkinSize(std::string_view b) {
+  const auto little = [&](std::size_t at, int size) { return Number(b, at, size, false); };
+  if (b.starts_with("BM") && b.size() >= 26) {
+    if (little(14, 4) == 12) return IsAcceptableSkinSize(little(18, 2), little(20, 2));
+    const auto height = static_cast<std::int32_t>(little(22, 4));
+    return IsAcceptableSkinSize(static_cast<std::int32_t>(little(18, 4)),
+                                height < 0 ? -static_cast<std::int64_t>(height) : height);
+  }
+  if ((b.starts_with("GIF87a") || b.starts_with("GIF89a")) && b.size() >= 10)
+    return IsAcceptableSkinSize(little(6, 2), little(8, 2));
+  // The signature, then IHDR first: its length, its type, the width and height big-endian.
+  if (b.starts_with("\x89PNG\r\n\x1a\n") && b.size() >= 24 && b.substr(12, 4) == "IHDR")
+    return IsAcceptableSkinSize(Number(b, 16, 4, true), Number(b, 20, 4, true));
+  return true;
+}
+
 std::optional<PictureCopy> ClipToPicture(PixelRect target, PixelRect source, double pictureWidth,
                                          double pictureHeight) {
   if (target.width <= 0 || target.height <= 0 || source.width <= 0 || source.height <= 0)

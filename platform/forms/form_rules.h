@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -34,6 +35,10 @@ inline constexpr int kPictureBorder = 2;
 // A skin side beyond this many pixels is refused before the picture is decoded.
 inline constexpr int kLargestSkinSide = 8192;
 bool IsAcceptableSkinSize(std::int64_t width, std::int64_t height);
+// False when the picture's header (BMP, GIF or PNG) declares a size no skin has, so that it is
+// refused before anything is decoded; true for other bytes, checked once their decoder has the
+// size.
+bool DeclaresAcceptableSkinSize(std::string_view picture);
 
 // Where a picture came from decides how it scales: the program's own skin, drawn edge to edge,
 // by nearest pixel, so that it stays crisp at 2× and beyond; a picture file the user chose

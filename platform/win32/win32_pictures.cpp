@@ -39,28 +39,8 @@ struct FreeGlobal {
   void operator()(HGLOBAL h) const { GlobalFree(h); }
 };
 
-std::uint32_t Little(const std::string& b, std::size_t at, int size) {
-  std::uint32_t value = 0;
-  for (int i = size - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(b[at + i]);
-  return value;
-}
-
 bool StartsWith(const std::string& bytes, std::string_view magic) {
   return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
-}
-
-// A picture whose header claims a size no skin has is refused before anything is decoded.
-bool DeclaresAcceptableSize(const std::string& b) {
-  if (StartsWith(b, "BM") && b.size() >= 26) {
-    if (Little(b, 14, 4) == 12)
-      return forms::IsAcceptableSkinSize(Little(b, 18, 2), Little(b, 20, 2));
-    const auto height = static_cast<std::int32_t>(Little(b, 22, 4));
-    return forms::IsAcceptableSkinSize(static_cast<std::int32_t>(Little(b, 18, 4)),
-                                       height < 0 ? -static_cast<std::int64_t>(height) : height);
-  }
-  if ((StartsWith(b, "GIF87a") || StartsWith(b, "GIF89a")) && b.size() >= 10)
-    return forms::IsAcceptableSkinSize(Little(b, 6, 2), Little(b, 8, 2));
-  return true;  // the others are checked once their decoder has read the size
 }
 
 // A top-down 32-bit section of width × height, black, and its pixels.
@@ -166,7 +146,7 @@ Bitmap FromOlePicture(const std::string& bytes) {
 }  // namespace
 
 Bitmap PictureFromImageBytes(const std::string& bytes) {
-  if (!DeclaresAcceptableSize(bytes)) return {};
+  if (!forms::DeclaresAcceptableSkinSize(bytes)) return {};  // before anything is decoded
   if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return FromPng(bytes);
   return FromOlePicture(bytes);
 }

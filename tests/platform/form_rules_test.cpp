@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace norvalume::platform::forms {
 namespace {
@@ -54,6 +56,44 @@ TEST(FormRules, ColoursBarAndSkinSizes) {
   EXPECT_FALSE(IsAcceptableSkinSize(0, 5));
   EXPECT_FALSE(IsAcceptableSkinSize(-1, -1));
   EXPECT_FALSE(IsAcceptableSkinSize(100000, 100000));
+}
+
+// The size a picture's header declares, read before any decoder runs (a 10000 × 10000 PNG once
+// took 416 MB to refuse).
+TEST(FormRules, DeclaredSkinSize) {
+  const auto png = [](std::uint32_t w, std::uint32_t h) {
+    std::string b = "\x89PNG\r\n\x1a\n";
+    b += std::string("\0\0\0\x0dIHDR", 8);
+    for (const std::uint32_t v : {w, h})
+      for (int shift = 24; shift >= 0; shift -= 8) b += static_cast<char>((v >> shift) & 0xFF);
+    return b + std::string("\x08\x06\0\0\0", 5);
+  };
+  const auto bmp = [](std::int32_t w, std::int32_t h) {
+    std::string b(54, '\0');
+    b[0] = 'B', b[1] = 'M', b[14] = 40;
+    std::memcpy(b.data() + 18, &w, 4);
+    std::memcpy(b.data() + 22, &h, 4);
+    return b;
+  };
+  const struct {
+    std::string bytes;
+    bool acceptable;
+  } cases[] = {
+      {png(122, 35), true},
+      {png(8192, 8192), true},
+      {png(10000, 10000), false},
+      {png(8193, 1), false},
+      {png(0x80000000u, 1), false},
+      {png(0, 35), false},
+      {bmp(122, -35), true},  // top-down
+      {bmp(100000, 5), false},
+      {std::string("GIF89a\x7a\0\x23\0", 10), true},
+      {std::string("GIF89a\xff\x7f\x01\0", 10), false},
+      {png(10000, 10000).substr(0, 20), true},  // too short to tell: the decoder decides
+      {"not a picture", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DeclaresAcceptableSkinSize(c.bytes), c.acceptable) << c.bytes.size() << " bytes";
 }
 
 TEST(FormRules, PictureClip) {
