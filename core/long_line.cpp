@@ -53,7 +53,7 @@ void LongLine::AddText(std::string_view text) {
   if (equals == std::string_view::npos) return AddNumberText(head_, headDone_, text);
   sawEquals_ = true;
   head_ = std::string();
-  rule_.valueText = "=";
+  rule_.valueText.assign(1, '=');  // not = "=": GCC 12 warns -Wrestrict on that at -O3
   AddNumberText(rule_.valueText, valueDone_, text.substr(equals + 1));
 }
 

@@ -5,16 +5,19 @@
 // uncompressed and bottom-up: a dark night-blue banner with a small radio dish on the left, a few
 // stars, and a faint rule along its foot. The icon: 32 × 32 pixels in the 16 standard colours,
 // a progress ring round a dish, transparent outside the ring. The theme icons draw the same design
-// at each size in true colour, each pixel the mean of 4 × 4 samples, as uncompressed PNG.
+// at each size in true colour, each pixel the mean of 4 × 4 samples, as compressed PNG.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "resources/deflate.h"
 
 namespace {
 
@@ -242,12 +245,44 @@ void Chunk(Bytes& png, const char* type, const Bytes& data) {
   PutBig32(png, Crc32(png, start));
 }
 
-// A PNG of n × n RGBA pixels (rows top to bottom), its image data in stored zlib blocks.
+// One row under PNG filter type (0 none, 1 sub, 2 up, 3 average, 4 Paeth), with its type first.
+Bytes FilteredRow(int type, const std::uint8_t* row, const std::uint8_t* above, int width) {
+  Bytes out = {static_cast<std::uint8_t>(type)};
+  for (int i = 0; i < width; ++i) {
+    const int a = i >= 4 ? row[i - 4] : 0, b = above != nullptr ? above[i] : 0;
+    const int c = i >= 4 && above != nullptr ? above[i - 4] : 0;
+    int predicted = 0;
+    if (type == 1) predicted = a;
+    if (type == 2) predicted = b;
+    if (type == 3) predicted = (a + b) / 2;
+    if (type == 4) {
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    }
+    out.push_back(static_cast<std::uint8_t>(row[i] - predicted));
+  }
+  return out;
+}
+
+// A PNG of n × n RGBA pixels (rows top to bottom), compressed: each row under the filter whose
+// bytes, taken as signed, sum smallest (the usual heuristic), then deflated.
 Bytes Png(int n, const Bytes& rgba) {
   Bytes raw;
   for (int y = 0; y < n; ++y) {
-    raw.push_back(0);  // no filter
-    raw.insert(raw.end(), rgba.begin() + y * n * 4, rgba.begin() + (y + 1) * n * 4);
+    const std::uint8_t* row = rgba.data() + y * n * 4;
+    Bytes best;
+    long bestCost = 0;
+    for (int type = 0; type <= 4; ++type) {
+      Bytes filtered = FilteredRow(type, row, y > 0 ? row - n * 4 : nullptr, n * 4);
+      long cost = 0;
+      for (std::size_t i = 1; i < filtered.size(); ++i)
+        cost += std::abs(static_cast<std::int8_t>(filtered[i]));
+      if (best.empty() || cost < bestCost) {
+        best = std::move(filtered);
+        bestCost = cost;
+      }
+    }
+    raw.insert(raw.end(), best.begin(), best.end());
   }
   Bytes zlib = {0x78, 0x01};
   std::uint32_t a = 1, b = 0;
@@ -255,20 +290,14 @@ Bytes Png(int n, const Bytes& rgba) {
     a = (a + byte) % 65521;
     b = (b + a) % 65521;
   }
-  for (std::size_t at = 0; at < raw.size();) {
-    const std::size_t len = std::min<std::size_t>(65535, raw.size() - at);
-    zlib.push_back(at + len == raw.size() ? 1 : 0);
-    Put16(zlib, static_cast<unsigned>(len));
-    Put16(zlib, static_cast<unsigned>(~len & 0xFFFF));
-    zlib.insert(zlib.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                raw.begin() + static_cast<std::ptrdiff_t>(at + len));
-    at += len;
-  }
+  const Bytes deflated = norvalume::resources::Deflate(raw);
+  zlib.insert(zlib.end(), deflated.begin(), deflated.end());
   PutBig32(zlib, (b << 16) | a);
   Bytes header;
   PutBig32(header, static_cast<std::uint32_t>(n));
   PutBig32(header, static_cast<std::uint32_t>(n));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+  header.insert(header.end(),
+                {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filters, no interlace
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Chunk(png, "IHDR", header);
   Chunk(png, "IDAT", zlib);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built, its contents and metadata checked (lintian,
-# desktop-file-validate, appstreamcli), unpacked into a scratch root and run from there in
-# installed use on a desktop of its own. Usage: package_test.sh BUILD_DIR
+# The Debian package as a user gets it: built by the README's script (optimised, hardened, and
+# here with warnings as errors), its contents and metadata checked (lintian, desktop-file-validate,
+# appstreamcli), unpacked into a scratch root and run from there in installed use on a desktop of
+# its own. Usage: package_test.sh BUILD_DIR (where the package is built)
 set -uo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +16,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_DIR/out" >"$E2E_DIR/cpack.log" 2>&1
-deb=$(ls "$E2E_DIR"/out/*.deb 2>/dev/null | head -1)
+NORVALUME_CMAKE_OPTIONS=-DNORVALUME_WERROR=ON bash "$here/../../scripts/package.sh" "$build" >"$E2E_DIR/package.log" 2>&1
+check "the package script builds it: a release build without a warning" grep -q '^Built ' "$E2E_DIR/package.log"
+grep -q '^Built ' "$E2E_DIR/package.log" || tail -40 "$E2E_DIR/package.log"
+deb=$(ls "$build"/norvalume_*.deb 2>/dev/null | head -1)
 check "the package is built" test -f "$deb"
 id=org.norvalume.Norvalume
 expected="usr/bin/norvalume
@@ -33,15 +36,25 @@ usr/share/norvalume/Norvalume.ini"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
 check "it holds the programs, entry, icons, metadata, manual pages and docs, and nothing else" \
   test "$contents" = "$(LC_ALL=C sort <<<"$expected")"
-check "lintian reports no error" bash -c "lintian '$deb' >'$E2E_DIR/lintian.log' 2>&1; ! grep -q '^E:' '$E2E_DIR/lintian.log'"
-grep '^[EW]:' "$E2E_DIR/lintian.log"
+check "lintian reports no error" bash -c "lintian -I '$deb' >'$E2E_DIR/lintian.log' 2>&1; ! grep -q '^E:' '$E2E_DIR/lintian.log'"
+grep '^[EWI]:' "$E2E_DIR/lintian.log"
+check "nor a missing hardening feature" not grep -q 'hardening-no-' "$E2E_DIR/lintian.log"
+check "nor a section the programs need not carry" not grep -q 'binary-has-unneeded-section' "$E2E_DIR/lintian.log"
 check "it depends on Qt's libraries and platform plugins" \
   bash -c "dpkg-deb -f '$deb' Depends | grep -q libqt6widgets6 && dpkg-deb -f '$deb' Depends | grep -q qt6-qpa-plugins"
-check "and recommends a Japanese font" bash -c "dpkg-deb -f '$deb' Recommends | grep -q fonts-noto-cjk"
+check "and on a Japanese font, the menu's (any of several)" \
+  bash -c "dpkg-deb -f '$deb' Depends | grep -q 'fonts-noto-cjk | fonts-ipafont-gothic'"
 
 root=$E2E_DIR/root
 dpkg-deb -x "$deb" "$root"
 check "the desktop entry validates" desktop-file-validate "$root/usr/share/applications/$id.desktop"
+check "and is skipped once the program is gone (an autostart copy outlives the package)" \
+  grep -qx 'TryExec=norvalume' "$root/usr/share/applications/$id.desktop"
+check "the copyright file gives the MIT (Expat) licence" \
+  bash -c "grep -qx 'License: Expat' '$root/usr/share/doc/norvalume/copyright' && ! grep -q proprietary '$root/usr/share/doc/norvalume/copyright'"
+check "and so does the metainfo" grep -q '<project_license>MIT</project_license>' "$root/usr/share/metainfo/$id.metainfo.xml"
+icons=$(du -cb "$root"/usr/share/icons/hicolor/*/apps/norvalume.png | tail -1 | cut -f1)
+check "the theme icons are compressed ($icons bytes)" test "$icons" -lt 65536
 check "the metainfo validates" appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 check "the manual pages are troff with a NAME section" \
   bash -c "zcat '$root/usr/share/man/man1/norvalume.1.gz' | grep -q '^\.SH NAME' && zcat '$root/usr/share/man/man1/norvalume-status.1.gz' | grep -q '^\.SH EXIT STATUS'"
@@ -73,9 +86,8 @@ pid=$!
 wait_for window_of norvalume 150
 win=$(window_of norvalume 150)
 read -r x y _ <<<"$(geometry_of "$win")"
-sleep 0.5
 shot=$E2E_DIR/shot.png
-screenshot "$shot"
+wait_for shot_shows "$shot" "50x6+$((x + 44))+$((y + 35))" 0.5
 check "the gadget shows the sample's progress (the bar lit to 63 %)" \
   awk -v lit="$(blueness "$shot" "50x6+$((x + 44))+$((y + 35))")" -v dark="$(blueness "$shot" "30x6+$((x + 112))+$((y + 35))")" \
   'BEGIN { exit !(lit > 0.5 && dark < 0.25) }'
@@ -92,10 +104,12 @@ pid=$!
 check "a settings folder that cannot be made gives a message" wait_for window_of norvalume '[0-9]*'
 message=$(window_of norvalume '[0-9]*')
 check "titled Norvalume" bash -c "xprop -id $message WM_NAME | grep -q '\"Norvalume\"'"
-xdotool windowactivate --sync "$message" key Return 2>/dev/null || xdotool key Return
+dismiss "$message"
 check "after OK the gadget runs" wait_for window_of norvalume 150
 kill -TERM "$pid"
-check "and ends cleanly, writing nothing" bash -c "wait_for() { for _ in \$(seq 100); do \"\$@\" && return 0; sleep 0.05; done; return 1; }; wait_for bash -c '! kill -0 $pid' && test ! -s '$E2E_DIR/not-a-folder'"
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+check "and ends cleanly" wait_for ended
+check "writing nothing" test ! -s "$E2E_DIR/not-a-folder"
 
 echo "e2e package: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -16,10 +16,15 @@ zip=$(ls "$work"/out/*.zip 2>/dev/null | head -1)
 check "the ZIP is built" test -f "$zip"
 unzip -q "$zip" -d "$work/unpacked"
 folder=$(ls -d "$work"/unpacked/*/ | head -1)
-check "it holds the two programs, a settings file and a readme" \
-  test "$(cd "$folder" && ls | LC_ALL=C sort | paste -sd' ')" = "Norvalume.ini norvalume-status.exe norvalume.exe readme.txt"
+check "it holds the two programs, a settings file, the licence and a readme" \
+  test "$(cd "$folder" && ls | LC_ALL=C sort | paste -sd' ')" = "LICENSE.txt Norvalume.ini norvalume-status.exe norvalume.exe readme.txt"
 check "the settings file is an empty [SYSTEM] section with CR LF" test "$(od -An -c "$folder/Norvalume.ini" | tr -s ' ')" = " [ S Y S T E M ] \r \n"
 check "the readme's lines end in CR LF" bash -c "! grep -qv $'\r$' '$folder/readme.txt'"
+check "the licence is MIT, with CR LF" bash -c "grep -q '^MIT License' '$folder/LICENSE.txt' && ! grep -qv $'\r$' '$folder/LICENSE.txt'"
+check "the readme names the licence" grep -q '^Licence: MIT' "$folder/readme.txt"
+check "and says which item exits and how a hidden window comes back" \
+  bash -c "grep -q '終了 .*exit' '$folder/readme.txt' && grep -q 'hidden window comes back' '$folder/readme.txt'"
+check "and how to make the Japanese texts readable under Wine" grep -q 'FontLink' "$folder/readme.txt"
 for exe in norvalume.exe norvalume-status.exe; do
   # A top-level resource entry of type 24 (RT_MANIFEST), and under it the program's id 1.
   check "$exe carries an application manifest" bash -c \
