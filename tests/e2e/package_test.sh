@@ -56,6 +56,10 @@ check "and so does the metainfo" grep -q '<project_license>MIT</project_license>
 icons=$(du -cb "$root"/usr/share/icons/hicolor/*/apps/norvalume.png | tail -1 | cut -f1)
 check "the theme icons are compressed ($icons bytes)" test "$icons" -lt 65536
 check "the metainfo validates" appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
+check "the gadget's manual page names the menu's Japanese captions and its options" \
+  bash -c "zcat '$root/usr/share/man/man1/norvalume.1.gz' | grep -q '終了' && zcat '$root/usr/share/man/man1/norvalume.1.gz' | grep -q 'version'"
+check "the sample settings say what FILE must name" \
+  grep -q "Until this names it" "$root/usr/share/doc/norvalume/Norvalume.ini.sample"
 check "the manual pages are troff with a NAME section" \
   bash -c "zcat '$root/usr/share/man/man1/norvalume.1.gz' | grep -q '^\.SH NAME' && zcat '$root/usr/share/man/man1/norvalume-status.1.gz' | grep -q '^\.SH EXIT STATUS'"
 
