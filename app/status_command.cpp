@@ -1,21 +1,24 @@
 #include "app/status_command.h"
 
+#include "app/status_json.h"
 #include "core/number_text.h"
-#include "core/state_file.h"
-#include "core/status_texts.h"
 #include "settings/settings.h"
+#include "sources/boinc_settings.h"
+#include "sources/classic_source.h"
 
 namespace norvalume {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: norvalume-status [--] [STATE_FILE]\n"
+    "Usage: norvalume-status [--json] [--settings PATH] [--] [STATE_FILE]\n"
     "       norvalume-status --help\n"
-    "Prints one refresh of the work-unit status: the percentage, the bar value, the tip text and\n"
-    "the finish line, one per line. Without STATE_FILE the path comes from \"FILE\" in the\n"
-    "settings file (Norvalume.ini beside this program; once installed, norvalume/Norvalume.ini in\n"
-    "the user's config folder), else state.txt beside that file. Exit status 1 when the state\n"
-    "file cannot be read (the lines still say what the gadget would show).\n";
+    "Prints one refresh of the work's status: the percentage, the bar value, the tip text and\n"
+    "the finish line, one per line (--json: one line of JSON for status bars). Without\n"
+    "STATE_FILE the settings file decides (--settings PATH, else Norvalume.ini beside this\n"
+    "program; once installed, norvalume/Norvalume.ini in the user's config folder): the BOINC\n"
+    "clients of its [BOINC] HOSTS, else the state file \"FILE\" names, else state.txt beside it.\n"
+    "Exit status 1 when the state file cannot be read or no host answers (the lines still say\n"
+    "what the gadget would show).\n";
 
 // Why the state file at path gives the gadget nothing to show, or "" when it can be read.
 std::string StateFileProblem(const std::string& path, platform::FileSystem& files) {
@@ -30,36 +33,69 @@ std::string StateFileProblem(const std::string& path, platform::FileSystem& file
   return "the path cannot be examined";
 }
 
+struct Options {
+  bool json = false;
+  std::string settingsPath;  // "" to locate it
+  std::vector<std::string> operands;
+};
+
+// The options, or the exit status of a run that ends here (help, or wrong use).
+std::optional<int> ReadOptions(const std::vector<std::string>& args, Options& options,
+                               platform::FileSystem& files, std::string& out, std::string& err) {
+  bool optionsDone = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsDone || arg.size() < 2 || arg.front() != '-') {
+      options.operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsDone = true;
+    } else if (arg == "--help") {
+      out += std::string(kUsage) + "Settings file: " + LocateSettings(files).path + "\n";
+      return 0;
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--settings" && i + 1 < args.size()) {
+      options.settingsPath = args[++i];
+    } else if (arg.starts_with("--settings=")) {
+      options.settingsPath = arg.substr(11);
+    } else {
+      err +=
+          "norvalume-status: " +
+          (arg == "--settings" ? std::string("--settings needs a path") : "unknown option " + arg) +
+          "\n" + kUsage;
+      return 2;
+    }
+  }
+  if (options.operands.size() > 1) {
+    err += std::string("norvalume-status: too many arguments\n") + kUsage;
+    return 2;
+  }
+  return std::nullopt;
+}
+
+void Print(const sources::Reading& reading, bool json, std::string& out) {
+  if (json) {
+    out += ReadingAsJson(reading);
+    return;
+  }
+  const StatusTexts& texts = reading.texts;
+  out += texts.label + "\n" + ShortestText(texts.bar) + "\n" +
+         texts.tip.substr(0, texts.tip.find('\n')) + "\n" + texts.finishLine + "\n";
+}
+
 }  // namespace
 
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
                      std::string& out, std::string& err) {
-  std::vector<std::string> operands;
-  bool optionsDone = false;
-  for (const std::string& arg : args) {
-    if (!optionsDone && arg == "--help") {
-      out += std::string(kUsage) + "Settings file: " + LocateSettings(files).path + "\n";
-      return 0;
-    }
-    if (!optionsDone && arg == "--") {
-      optionsDone = true;
-    } else if (!optionsDone && arg.size() > 1 && arg.front() == '-') {
-      err += "norvalume-status: unknown option " + arg + "\n" + kUsage;
-      return 2;
-    } else {
-      operands.push_back(arg);
-    }
-  }
-  if (operands.size() > 1) {
-    err += std::string("norvalume-status: too many arguments\n") + kUsage;
-    return 2;
-  }
+  Options options;
+  if (const std::optional<int> status = ReadOptions(args, options, files, out, err)) return *status;
 
   std::string statePath;
-  if (!operands.empty()) {
-    statePath = operands.front();
+  if (!options.operands.empty()) {
+    statePath = options.operands.front();
   } else {
-    const SettingsFile settings = LocateSettings(files);
+    SettingsFile settings = LocateSettings(files);
+    if (!options.settingsPath.empty()) settings = {options.settingsPath, "", ""};
     // Installed and never started: the package's default stands for the file not made yet.
     const std::string source =
         files.IsOrdinaryFile(settings.path) ? settings.path : settings.packageDefaults;
@@ -70,13 +106,28 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
              "file (an empty one will do)\n";
       return 1;
     }
-    statePath = LoadStatePath(source, settings.defaultStatePath);
+    std::vector<std::string> rejected;
+    if (auto boinc = sources::LoadBoincSettings(source, files, rejected)) {
+      for (const std::string& entry : rejected)
+        err += "norvalume-status: HOSTS: \"" + entry + "\" is no host[:port]; left out\n";
+      sources::BoincSource watched(std::move(*boinc));
+      const sources::Reading reading = watched.Read();
+      Print(reading, options.json, out);
+      for (const sources::HostCondition& h : reading.status.hosts)
+        if (h.status != sources::HostStatus::kOk)
+          err += "norvalume-status: " + h.host + ":" + std::to_string(h.port) + ": " +
+                 sources::HostStatusName(h.status) + ": " + h.message + "\n";
+      return reading.answered ? 0 : 1;
+    }
+    const std::string defaultState =
+        settings.defaultStatePath.empty()
+            ? settings.path.substr(0, settings.path.find_last_of("/\\") + 1) +
+                  std::string(kDefaultStateFileName)
+            : settings.defaultStatePath;
+    statePath = LoadStatePath(source, defaultState);
   }
-  const WorkUnit unit = ReadStateFile(statePath, files, {});
-  const StatusTexts texts =
-      ComposeStatusTexts(unit.progress, FinishTimeText(unit, statePath, files));
-  out += texts.label + "\n" + ShortestText(texts.bar) + "\n" + texts.tip + "\n" + texts.finishLine +
-         "\n";
+  sources::ClassicSource watched(statePath, files);
+  Print(watched.Read(), options.json, out);
   // Scripts must tell "no state file" from "0 % done".
   const std::string problem = StateFileProblem(statePath, files);
   if (problem.empty()) return 0;

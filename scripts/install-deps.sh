@@ -5,7 +5,7 @@ set -euo pipefail
 declare -A groups=(
   [build]="g++ cmake ninja-build pkg-config"
   [gui]="qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-noto-cjk fonts-urw-base35"
-  [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick weston dbus-daemon python3-dbus python3-gi"
+  [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick weston dbus-daemon python3-dbus python3-gi boinc-client libboinc-app-dev"
   [package]="dpkg-dev file lintian desktop-file-utils appstream"
   [windows]="mingw-w64 wine wine64 unzip"
   [fuzz]="clang libclang-rt-14-dev"
@@ -23,4 +23,15 @@ echo "Installing: ${wanted[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 $sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${wanted[@]}"
+# The tests start BOINC clients of their own: installing one must not start the system's (a
+# policy that refuses every service start, for this install only, where none is set).
+guard=""
+if [[ " ${wanted[*]} " == *" boinc-client "* ]] && [ ! -e /usr/sbin/policy-rc.d ]; then
+  guard=/usr/sbin/policy-rc.d
+  printf '#!/bin/sh\nexit 101\n' | $sudo tee "$guard" >/dev/null
+  $sudo chmod +x "$guard"
+fi
+status=0
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${wanted[@]}" || status=$?
+[ -n "$guard" ] && $sudo rm -f "$guard"
+exit "$status"

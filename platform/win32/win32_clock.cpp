@@ -1,0 +1,36 @@
+// The wall clock and other programs' folders on Windows.
+// <windows.h> comes before every other Windows header.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include "platform/clock.h"
+#include "platform/known_folders.h"
+#include "platform/win32/win32_text.h"
+
+namespace norvalume::platform {
+
+LocalDateTime LocalNow() {
+  SYSTEMTIME local;
+  GetLocalTime(&local);
+  return LocalDateTime{local.wYear, local.wMonth,  local.wDay,
+                       local.wHour, local.wMinute, local.wSecond};
+}
+
+std::int64_t UnixNow() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t ticks = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+  return static_cast<std::int64_t>(ticks / 10000000 - 11644473600ULL);  // from 1601 to 1970
+}
+
+std::string BoincDataFolder() {
+  wchar_t* folder = nullptr;
+  std::string path;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder)))
+    path = win32::Utf8(folder) + "\\BOINC";
+  CoTaskMemFree(folder);
+  return path.empty() ? "C:\\ProgramData\\BOINC" : path;
+}
+
+}  // namespace norvalume::platform

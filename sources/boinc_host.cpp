@@ -1,0 +1,95 @@
+#include "sources/boinc_host.h"
+
+#include <map>
+
+#include "sources/boinc_rpc.h"
+
+namespace norvalume::sources {
+namespace {
+
+class Conversation {
+ public:
+  Conversation(platform::Connection& connection, platform::Deadline deadline)
+      : connection_(connection), deadline_(deadline) {}
+
+  // The reply to request, or "" with the reason in error (which stays set).
+  std::string Ask(const std::string& request) {
+    if (!error.empty()) return "";
+    error = connection_.Send(request, deadline_);
+    if (!error.empty()) return "";
+    std::string reply;
+    error = connection_.ReceiveUntil(kMessageEnd, kLargestReply, reply, deadline_);
+    return error.empty() ? reply : "";
+  }
+  std::string error;  // why the exchange stopped: the host is then unreachable
+
+ private:
+  platform::Connection& connection_;
+  platform::Deadline deadline_;
+};
+
+bool SaysUnauthorized(const std::string& error) {
+  return error.find("unauthorized") != std::string::npos;
+}
+
+}  // namespace
+
+HostReport AskHost(const HostAddress& address, const std::string& password,
+                   platform::Deadline deadline) {
+  HostReport report;
+  HostCondition& c = report.condition;
+  c.host = address.host;
+  c.port = address.port;
+  const auto failed = [&](HostStatus status, std::string message) {
+    c.status = status;
+    c.message = std::move(message);
+    report.tasks.clear();
+    return report;
+  };
+  std::string error;
+  const std::unique_ptr<platform::Connection> connection =
+      platform::Connect(address.host, address.port, deadline, error);
+  if (!connection) return failed(HostStatus::kUnreachable, error);
+  Conversation talk(*connection, deadline);
+
+  if (!password.empty()) {
+    const std::string challenge = talk.Ask(Auth1Request());
+    if (!talk.error.empty()) return failed(HostStatus::kUnreachable, talk.error);
+    const Reply<std::string> nonce = ReadNonce(challenge);
+    if (!nonce.value) return failed(HostStatus::kError, nonce.error);
+    const std::string answer = talk.Ask(Auth2Request(*nonce.value, password));
+    if (!talk.error.empty()) return failed(HostStatus::kUnreachable, talk.error);
+    const Reply<bool> authorized = ReadAuthorized(answer);
+    if (!authorized.value) return failed(HostStatus::kError, authorized.error);
+    if (!*authorized.value) return failed(HostStatus::kUnauthorized, "the password is refused");
+  }
+
+  const std::string projectsReply = talk.Ask(ProjectsRequest());
+  const std::string resultsReply = talk.Ask(ResultsRequest());
+  const std::string statusReply = talk.Ask(StatusRequest());
+  if (!talk.error.empty()) return failed(HostStatus::kUnreachable, talk.error);
+
+  Reply<std::vector<Task>> results = ReadResults(resultsReply);
+  if (!results.value) {
+    if (SaysUnauthorized(results.error))
+      return failed(HostStatus::kUnauthorized,
+                    password.empty() ? "a password is needed" : "the password is refused");
+    return failed(HostStatus::kError, results.error);
+  }
+  std::map<std::string, std::string> names;
+  if (const auto projects = ReadProjects(projectsReply); projects.value)
+    for (const auto& [url, name] : *projects.value) names[url] = name;
+  const Reply<bool> suspended = ReadSuspended(statusReply);
+  c.suspended = suspended.value.value_or(false);
+  for (Task& t : *results.value) {
+    t.host = address.host;
+    t.port = address.port;
+    const auto name = names.find(t.projectUrl);
+    t.project = name != names.end() && !name->second.empty() ? name->second : t.projectUrl;
+    if (c.suspended && t.state == TaskState::kRunning) t.state = TaskState::kSuspended;
+  }
+  report.tasks = std::move(*results.value);
+  return report;
+}
+
+}  // namespace norvalume::sources

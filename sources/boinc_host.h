@@ -1,0 +1,28 @@
+#pragma once
+// One conversation with one BOINC client: the password handshake when a password is known, then
+// its projects, tasks and status, all before a deadline.
+#include <string>
+#include <vector>
+
+#include "platform/network.h"
+#include "sources/watch_status.h"
+
+namespace norvalume::sources {
+
+struct HostAddress {
+  std::string host;  // a name or an address (IPv6 without brackets)
+  int port = 31416;
+  bool operator==(const HostAddress&) const = default;
+};
+
+struct HostReport {
+  HostCondition condition;
+  std::vector<Task> tasks;  // host, port and project filled in
+};
+
+// Asks the client at address; password "" skips the handshake (a local client answers read-only
+// requests without one).
+HostReport AskHost(const HostAddress& address, const std::string& password,
+                   platform::Deadline deadline);
+
+}  // namespace norvalume::sources

@@ -1,0 +1,44 @@
+#pragma once
+// The messages of a BOINC client's GUI RPC, with no I/O: requests as bytes, replies read into
+// tasks and conditions. A reply is untrusted: anything it cannot be read as gives an error text.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources/watch_status.h"
+
+namespace norvalume::sources {
+
+inline constexpr char kMessageEnd = '\x03';
+inline constexpr std::size_t kLargestReply = 16 * 1024 * 1024;
+
+// A request: the operation's XML inside <boinc_gui_rpc_request>, ended by byte 3.
+std::string RpcRequest(std::string_view operation);
+std::string Auth1Request();
+// auth2 with md5(nonce + password).
+std::string Auth2Request(std::string_view nonce, std::string_view password);
+std::string ResultsRequest();  // every task, waiting and suspended ones too
+std::string ProjectsRequest();
+std::string StatusRequest();
+
+// What a reply said, or why it could not be read.
+template <typename T>
+struct Reply {
+  std::optional<T> value;
+  std::string error;
+};
+
+// The nonce of an auth1 reply.
+Reply<std::string> ReadNonce(std::string_view reply);
+// Whether auth2 was accepted; an "unauthorized" reply is a value of false.
+Reply<bool> ReadAuthorized(std::string_view reply);
+// The tasks of a get_results reply, their host and project still to be filled in.
+Reply<std::vector<Task>> ReadResults(std::string_view reply);
+// Project URL and name pairs of a get_project_status reply.
+Reply<std::vector<std::pair<std::string, std::string>>> ReadProjects(std::string_view reply);
+// Whether a get_cc_status reply says the client suspends its tasks.
+Reply<bool> ReadSuspended(std::string_view reply);
+
+}  // namespace norvalume::sources

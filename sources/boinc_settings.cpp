@@ -1,0 +1,103 @@
+#include "sources/boinc_settings.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/known_folders.h"
+#include "settings/settings.h"
+
+namespace norvalume::sources {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const std::size_t first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::optional<int> Port(std::string_view text) {
+  int port = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (ec != std::errc() || end != text.data() + text.size() || port < 1 || port > 65535)
+    return std::nullopt;
+  return port;
+}
+
+std::optional<HostAddress> ParseHost(std::string_view entry) {
+  HostAddress address;
+  address.port = kDefaultRpcPort;
+  std::string_view host = entry;
+  if (entry.starts_with('[')) {  // [v6] or [v6]:port
+    const std::size_t close = entry.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = entry.substr(1, close - 1);
+    const std::string_view rest = entry.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != ':') return std::nullopt;
+      const std::optional<int> port = Port(rest.substr(1));
+      if (!port) return std::nullopt;
+      address.port = *port;
+    }
+  } else if (const std::size_t colon = entry.rfind(':'); colon != std::string_view::npos) {
+    if (entry.find(':') != colon) {
+      host = entry;  // a bare IPv6 address: no port can be told from it
+    } else {
+      host = entry.substr(0, colon);
+      const std::optional<int> port = Port(entry.substr(colon + 1));
+      if (!port) return std::nullopt;
+      address.port = *port;
+    }
+  }
+  if (host.empty() || host.find_first_of(" \t[]/") != std::string_view::npos) return std::nullopt;
+  address.host = std::string(host);
+  return address;
+}
+
+}  // namespace
+
+std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::string>& rejected) {
+  std::vector<HostAddress> hosts;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view entry = Trim(text.substr(0, comma));
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    if (entry.empty()) continue;
+    if (const std::optional<HostAddress> host = ParseHost(entry)) {
+      if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
+    } else {
+      rejected.emplace_back(entry);
+    }
+  }
+  return hosts;
+}
+
+std::string ReadPasswordFile(const std::string& path, platform::FileSystem& files) {
+  const std::unique_ptr<platform::ByteReader> reader = files.OpenForReading(path);
+  if (!reader) return "";
+  std::string text;
+  char buffer[4096];
+  // A password is a line: a file of more than a few kilobytes is not one.
+  while (text.size() < 64 * 1024) {
+    const std::ptrdiff_t n = reader->Read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.find('\n') != std::string::npos) break;
+  }
+  const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+  return std::string(Trim(line));
+}
+
+std::optional<BoincSettings> LoadBoincSettings(const std::string& path, platform::FileSystem& files,
+                                               std::vector<std::string>& rejected) {
+  const std::string section(kBoincSection);
+  BoincSettings settings;
+  settings.hosts = ParseHosts(ReadSetting(path, section, "HOSTS"), rejected);
+  if (settings.hosts.empty()) return std::nullopt;
+  std::string passwordFile = ReadSetting(path, section, "PASSWORD_FILE");
+  if (passwordFile.empty()) passwordFile = platform::BoincDataFolder() + "/gui_rpc_auth.cfg";
+  settings.password = ReadPasswordFile(passwordFile, files);
+  settings.projectFilter = ReadSetting(path, section, "PROJECT");
+  return settings;
+}
+
+}  // namespace norvalume::sources

@@ -1,0 +1,28 @@
+#pragma once
+// The [BOINC] section of the settings file, which the exit's save never touches.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "sources/boinc_source.h"
+
+namespace norvalume::sources {
+
+inline constexpr std::string_view kBoincSection = "BOINC";
+inline constexpr int kDefaultRpcPort = 31416;
+
+// "HOSTS": host[:port] entries split by commas ("[::1]:31418" for an IPv6 address with a port);
+// an entry that is no host or has no valid port goes to rejected, as written.
+std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::string>& rejected);
+
+// The first line of a password file, without blanks around it; "" when it cannot be read.
+std::string ReadPasswordFile(const std::string& path, platform::FileSystem& files);
+
+// The section of the settings file at path: nullopt when HOSTS is missing or empty (the classic
+// state file is watched then). PASSWORD_FILE missing: the local client's own, when readable.
+std::optional<BoincSettings> LoadBoincSettings(const std::string& path, platform::FileSystem& files,
+                                               std::vector<std::string>& rejected);
+
+}  // namespace norvalume::sources

@@ -1,0 +1,43 @@
+#pragma once
+// BOINC clients as a source: every host asked side by side, each within its own deadline, so a
+// dead host never delays the others; a host that keeps failing is asked less often.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sources/boinc_host.h"
+#include "sources/source.h"
+
+namespace norvalume::sources {
+
+struct BoincSettings {
+  std::vector<HostAddress> hosts;
+  std::string password;       // "" for none
+  std::string projectFilter;  // "" for every project
+};
+
+inline constexpr std::chrono::milliseconds kHostDeadline{5000};
+
+class BoincSource final : public Source {
+ public:
+  using AskFunction =
+      std::function<HostReport(const HostAddress&, const std::string&, platform::Deadline)>;
+  // ask: how one host is asked (AskHost, or a test's stand-in).
+  explicit BoincSource(BoincSettings settings, AskFunction ask = AskHost);
+  Reading Read() override;
+
+ private:
+  struct Backoff {
+    int failures = 0;  // in a row
+    int refreshesToSkip = 0;
+    HostReport last;  // what it last said (while skipped it is said again)
+  };
+  BoincSettings settings_;
+  AskFunction ask_;
+  std::map<std::size_t, Backoff> backoff_;
+};
+
+}  // namespace norvalume::sources

@@ -1,0 +1,43 @@
+#pragma once
+// What a refresh finds: the tasks of every host watched, and how each host answered.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvalume::sources {
+
+enum class TaskState { kRunning, kSuspended, kWaiting, kFinished, kError };
+
+struct Task {
+  std::string host;
+  int port = 0;
+  std::string project;  // the project's name, else its URL
+  std::string projectUrl;
+  std::string name;
+  double fractionDone = 0.0;  // 0 … 1
+  TaskState state = TaskState::kWaiting;
+  double elapsedSeconds = 0.0;
+  double remainingSeconds = 0.0;         // the client's estimate, wall-clock seconds
+  std::optional<std::int64_t> deadline;  // report deadline, seconds since 1970 (UTC)
+};
+
+enum class HostStatus { kOk, kUnreachable, kUnauthorized, kError };
+
+struct HostCondition {
+  std::string host;
+  int port = 0;
+  HostStatus status = HostStatus::kOk;
+  std::string message;     // why, for any status but kOk
+  bool suspended = false;  // the client itself suspends its tasks (a mode or a reason)
+};
+
+struct WatchStatus {
+  std::vector<Task> tasks;
+  std::vector<HostCondition> hosts;
+};
+
+const char* TaskStateName(TaskState state);     // running, suspended, waiting, finished, error
+const char* HostStatusName(HostStatus status);  // ok, unreachable, unauthorized, error
+
+}  // namespace norvalume::sources

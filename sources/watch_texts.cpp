@@ -1,0 +1,130 @@
+#include "sources/watch_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/byte_search.h"
+#include "core/date_time.h"
+#include "core/number_text.h"
+
+namespace norvalume::sources {
+namespace {
+
+bool ContainsFolded(std::string_view text, std::string_view part) {
+  if (part.empty()) return true;
+  if (part.size() > text.size()) return false;
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+    std::size_t j = 0;
+    while (j < part.size() && byte_search::Fold(text[i + j]) == byte_search::Fold(part[j])) ++j;
+    if (j == part.size()) return true;
+  }
+  return false;
+}
+
+// Now plus the client's estimate, in the classic finish format; nullopt where it cannot be shown.
+std::optional<std::string> FinishText(const Task& task, const platform::LocalDateTime& now) {
+  const double seconds = std::round(task.remainingSeconds);
+  if (!std::isfinite(seconds) || seconds < 0 || seconds > std::numeric_limits<std::int32_t>::max())
+    return std::nullopt;
+  return FormatFinishTime(AddSeconds(now, static_cast<std::int64_t>(seconds)));
+}
+
+std::string Plural(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::optional<std::size_t> ChosenTask(const std::vector<Task>& tasks) {
+  std::optional<std::size_t> best;
+  const auto better = [&](const Task& a, const Task& b) {  // a shown rather than b
+    if (a.state != b.state) return a.state == TaskState::kRunning;
+    if (a.state == TaskState::kRunning && a.remainingSeconds != b.remainingSeconds)
+      return a.remainingSeconds < b.remainingSeconds;
+    if (a.fractionDone != b.fractionDone) return a.fractionDone > b.fractionDone;
+    return a.name < b.name;
+  };
+  for (std::size_t i = 0; i < tasks.size(); ++i) {
+    const TaskState s = tasks[i].state;
+    if (s != TaskState::kRunning && s != TaskState::kSuspended) continue;
+    if (!best || better(tasks[i], tasks[*best])) best = i;
+  }
+  return best;
+}
+
+std::vector<Task> TasksOfProject(std::vector<Task> tasks, std::string_view filter) {
+  std::erase_if(tasks, [&](const Task& t) {
+    return !ContainsFolded(t.projectUrl, filter) && !ContainsFolded(t.project, filter);
+  });
+  return tasks;
+}
+
+Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& now) {
+  Reading r;
+  std::size_t answered = 0, unauthorized = 0;
+  for (const HostCondition& h : status.hosts) {
+    if (h.status == HostStatus::kOk) ++answered;
+    if (h.status == HostStatus::kUnauthorized) ++unauthorized;
+  }
+  r.answered = answered > 0;
+  const std::optional<std::size_t> chosen = ChosenTask(status.tasks);
+  std::string finish;
+  Progress progress = 0.0;
+  if (chosen) {
+    const Task& t = status.tasks[*chosen];
+    progress = t.fractionDone;
+    finish = FinishText(t, now).value_or(std::string("Can't calculation"));
+    r.summaryClass = t.state == TaskState::kRunning ? "running" : "suspended";
+  } else if (r.answered) {
+    finish = "no task";
+    r.summaryClass = "idle";
+  } else if (unauthorized > 0) {
+    finish = "password refused";
+    r.summaryClass = "unauthorized";
+  } else {
+    finish = "no host answers";
+    r.summaryClass = "unreachable";
+  }
+  r.texts = ComposeStatusTexts(progress, finish);
+  const std::size_t running = static_cast<std::size_t>(
+      std::count_if(status.tasks.begin(), status.tasks.end(),
+                    [](const Task& t) { return t.state == TaskState::kRunning; }));
+  r.texts.tip +=
+      " " + std::to_string(running) + " running, " + Plural(status.hosts.size(), "host", "hosts");
+  for (const Task& t : status.tasks) {
+    if (t.state != TaskState::kRunning && t.state != TaskState::kSuspended) continue;
+    r.texts.tip += "\n" + t.name + " " + FormatPercent(t.fractionDone, PercentPattern::kFixed3) +
+                   " Fin: " + FinishText(t, now).value_or("Can't calculation") + " (" + t.host +
+                   (t.state == TaskState::kSuspended ? ", suspended)" : ")");
+  }
+  for (const HostCondition& h : status.hosts)
+    if (h.status != HostStatus::kOk)
+      r.texts.tip += "\n" + h.host + ": " + HostStatusName(h.status) + " (" + h.message + ")";
+  r.status = std::move(status);
+  return r;
+}
+
+std::string IsoUtc(std::int64_t seconds) {
+  // Days to a civil date (the proleptic Gregorian calendar).
+  const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const std::int64_t rest = seconds - days * 86400;
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  char text[96];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
+                static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+  return text;
+}
+
+}  // namespace norvalume::sources

@@ -1,0 +1,29 @@
+#pragma once
+// What the strip, the tip and the command show for the tasks of BOINC clients: the task they
+// follow, and its texts by the classic number and date rules.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "sources/source.h"
+
+namespace norvalume::sources {
+
+// The task followed: of the running tasks the one with the least time remaining (ties: the larger
+// fraction done, then the name); if none runs, the suspended task furthest along; else nullopt.
+std::optional<std::size_t> ChosenTask(const std::vector<Task>& tasks);
+
+// The tasks whose project URL or name holds filter, ignoring ASCII case; "" keeps all.
+std::vector<Task> TasksOfProject(std::vector<Task> tasks, std::string_view filter);
+
+// The reading for what the hosts said, at the local time now.
+Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& now);
+
+// "2026-12-30T19:27:40Z" for seconds since 1970.
+std::string IsoUtc(std::int64_t seconds);
+
+}  // namespace norvalume::sources

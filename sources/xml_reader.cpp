@@ -1,0 +1,185 @@
+#include "sources/xml_reader.h"
+
+#include <cstdint>
+
+namespace norvalume::sources {
+namespace {
+
+bool IsNameChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+         u == '-' || u == '.' || u == ':' || u >= 0x80;
+}
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Decodes the reference that starts at text[at] (an '&') onto out; false for one not accepted.
+bool DecodeReference(std::string_view text, std::size_t& at, std::string& out) {
+  // Looked for close by only: a reply of '&' without ';' must not cost a scan each.
+  const std::size_t near = text.substr(at, 12).find(';');
+  if (near == std::string_view::npos) return false;
+  const std::size_t end = at + near;
+  const std::string_view name = text.substr(at + 1, end - at - 1);
+  at = end + 1;
+  if (name == "lt") return out += '<', true;
+  if (name == "gt") return out += '>', true;
+  if (name == "amp") return out += '&', true;
+  if (name == "quot") return out += '"', true;
+  if (name == "apos") return out += '\'', true;
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x';
+  std::uint32_t code = 0;
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty()) return false;
+  for (const char c : digits) {
+    int v;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else
+      return false;
+    code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
+    if (code > 0x10FFFF) return false;
+  }
+  if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  AppendUtf8(out, code);
+  return true;
+}
+
+}  // namespace
+
+std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string& error) {
+  XmlDocument doc;
+  std::vector<std::size_t> open;  // the elements open now, innermost last
+  bool rootClosed = false;
+  std::size_t at = 0;
+  const auto fail = [&](const char* why) {
+    error = why;
+    return std::nullopt;
+  };
+  while (at < text.size()) {
+    const char c = text[at];
+    if (c != '<') {
+      if (c == '&') {
+        if (open.empty()) return fail("a reference outside any element");
+        if (!DecodeReference(text, at, doc.elements_[open.back()].text))
+          return fail("a character reference that is not accepted");
+        continue;
+      }
+      if (open.empty()) {
+        if (!IsSpace(c)) return fail("text outside the root element");
+      } else {
+        doc.elements_[open.back()].text += c;
+      }
+      ++at;
+      continue;
+    }
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("<?")) {  // the XML declaration, or a processing instruction
+      const std::size_t end = text.find("?>", at + 2);
+      if (end == std::string_view::npos) return fail("an unended processing instruction");
+      at = end + 2;
+      continue;
+    }
+    if (rest.starts_with("<!--")) {
+      const std::size_t end = text.find("-->", at + 4);
+      if (end == std::string_view::npos) return fail("an unended comment");
+      at = end + 3;
+      continue;
+    }
+    if (rest.starts_with("<![CDATA[")) {
+      const std::size_t end = text.find("]]>", at + 9);
+      if (end == std::string_view::npos || open.empty()) return fail("a misplaced CDATA section");
+      doc.elements_[open.back()].text.append(text.substr(at + 9, end - at - 9));
+      at = end + 3;
+      continue;
+    }
+    if (rest.starts_with("<!")) return fail("declarations are not accepted");
+    const bool closing = rest.size() > 1 && rest[1] == '/';
+    std::size_t p = at + (closing ? 2 : 1);
+    const std::size_t nameStart = p;
+    while (p < text.size() && IsNameChar(text[p])) ++p;
+    const std::string_view name = text.substr(nameStart, p - nameStart);
+    if (name.empty()) return fail("a tag without a name");
+    // Attributes are skipped: quoted values may hold '>'.
+    bool empty = false;
+    for (;;) {
+      if (p >= text.size()) return fail("an unended tag");
+      const char t = text[p];
+      if (t == '>') break;
+      if (t == '"' || t == '\'') {
+        const std::size_t end = text.find(t, p + 1);
+        if (end == std::string_view::npos) return fail("an unended attribute value");
+        p = end + 1;
+        continue;
+      }
+      if (t == '/' && p + 1 < text.size() && text[p + 1] == '>' && !closing) {
+        empty = true;
+        ++p;
+        break;
+      }
+      if (t == '<') return fail("an unended tag");
+      ++p;
+    }
+    at = p + 1;
+    if (closing) {
+      if (open.empty() || doc.elements_[open.back()].name != name)
+        return fail("a closing tag that does not match");
+      open.pop_back();
+      if (open.empty()) rootClosed = true;
+      continue;
+    }
+    if (rootClosed || (open.empty() && !doc.elements_.empty()))
+      return fail("a second root element");
+    if (open.size() >= kMaxDepth) return fail("elements nested too deep");
+    const std::size_t index = doc.elements_.size();
+    doc.elements_.push_back({std::string(name), {}, {}});
+    if (!open.empty()) doc.elements_[open.back()].children.push_back(index);
+    if (!empty)
+      open.push_back(index);
+    else if (open.empty())
+      rootClosed = true;
+  }
+  if (doc.elements_.empty()) return fail("no element");
+  if (!open.empty()) return fail("the reply ends inside an element");
+  return doc;
+}
+
+const XmlElement* XmlDocument::Child(const XmlElement& parent, std::string_view name) const {
+  for (const std::size_t i : parent.children)
+    if (elements_[i].name == name) return &elements_[i];
+  return nullptr;
+}
+
+std::vector<const XmlElement*> XmlDocument::Children(const XmlElement& parent,
+                                                     std::string_view name) const {
+  std::vector<const XmlElement*> found;
+  for (const std::size_t i : parent.children)
+    if (elements_[i].name == name) found.push_back(&elements_[i]);
+  return found;
+}
+
+}  // namespace norvalume::sources

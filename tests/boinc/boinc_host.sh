@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# A real BOINC client for the tests, offline, in a data folder of its own: one anonymous-platform
+# project whose tasks run the tiny science application at once.
+#   boinc_host.sh start DIR PORT PASSWORD APP TASK...   TASK: name:seconds[:stall fraction]
+#   boinc_host.sh stop DIR
+# start returns once the client answers on PORT; stop ends it and waits.
+set -euo pipefail
+url=http://test.norvalume.invalid/
+project=test.norvalume.invalid
+
+start() {
+  local dir=$1 port=$2 password=$3 app=$4
+  shift 4
+  mkdir -p "$dir/projects/$project" "$dir/slots"
+  cp "$app" "$dir/projects/$project/science_app"
+  printf '%s\n' "$password" >"$dir/gui_rpc_auth.cfg"
+  cat >"$dir/projects/$project/app_info.xml" <<XML
+<app_info>
+  <app><name>science</name></app>
+  <file_info><name>science_app</name><executable/></file_info>
+  <app_version><app_name>science</app_name><version_num>100</version_num>
+    <file_ref><file_name>science_app</file_name><main_program/></file_ref></app_version>
+</app_info>
+XML
+  cat >"$dir/account_$project.xml" <<XML
+<account><master_url>$url</master_url><authenticator>test</authenticator><project_name>Norvalume Test</project_name></account>
+XML
+  cat >"$dir/cc_config.xml" <<XML
+<cc_config><options><skip_cpu_benchmarks>1</skip_cpu_benchmarks><ncpus>8</ncpus></options></cc_config>
+XML
+  cat >"$dir/global_prefs_override.xml" <<XML
+<global_preferences><suspend_cpu_usage>0</suspend_cpu_usage><run_on_batteries>1</run_on_batteries>
+<cpu_usage_limit>100</cpu_usage_limit><max_ncpus_pct>100</max_ncpus_pct><run_if_user_active>1</run_if_user_active></global_preferences>
+XML
+  local now deadline
+  now=$(date +%s)
+  deadline=$((now + 7 * 86400))
+  {
+    echo "<client_state>"
+    echo "<project><master_url>$url</master_url><project_name>Norvalume Test</project_name><anonymous_platform/></project>"
+    echo "<app><name>science</name></app>"
+    echo "<file><name>science_app</name><status>1</status><executable/></file>"
+    echo "<app_version><app_name>science</app_name><version_num>100</version_num><platform>x86_64-pc-linux-gnu</platform>"
+    echo "<avg_ncpus>1</avg_ncpus><flops>1e9</flops><file_ref><file_name>science_app</file_name><main_program/></file_ref></app_version>"
+    local task name seconds stall
+    for task in "$@"; do
+      IFS=: read -r name seconds stall <<<"$task"
+      echo "<workunit><name>wu_$name</name><app_name>science</app_name><version_num>100</version_num>"
+      echo "<command_line>$seconds ${stall:-1}</command_line><rsc_fpops_est>$((seconds))e9</rsc_fpops_est>"
+      echo "<rsc_fpops_bound>1e15</rsc_fpops_bound><rsc_memory_bound>1e8</rsc_memory_bound><rsc_disk_bound>1e8</rsc_disk_bound></workunit>"
+      echo "<result><name>$name</name><final_cpu_time>0</final_cpu_time><exit_status>0</exit_status><state>2</state>"
+      echo "<platform>x86_64-pc-linux-gnu</platform><version_num>100</version_num><wu_name>wu_$name</wu_name>"
+      echo "<report_deadline>$deadline</report_deadline><received_time>$now</received_time></result>"
+    done
+    echo "</client_state>"
+  } >"$dir/client_state.xml"
+  (cd "$dir" && exec setsid boinc --dir "$dir" --gui_rpc_port "$port" --no_gpus --allow_multiple_clients \
+    </dev/null >"$dir/client.log" 2>&1) &
+  echo $! >"$dir/client.pid"
+  for _ in $(seq 200); do
+    boinccmd --host "localhost:$port" --passwd "$password" --get_cc_status >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "boinc_host: the client on port $port did not answer" >&2
+  tail -20 "$dir/client.log" >&2
+  return 1
+}
+
+stop() {
+  local dir=$1 pid
+  [ -f "$dir/client.pid" ] || return 0
+  pid=$(cat "$dir/client.pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$pid" 2>/dev/null || true
+  pkill -9 -f "$dir/slots/" 2>/dev/null || true  # its science applications
+  rm -f "$dir/client.pid"
+}
+
+"$@"

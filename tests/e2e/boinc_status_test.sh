@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# norvalume-status against real BOINC clients (Debian's boinc-client), offline, each in a data
+# folder of its own with the tiny science application: the task it follows, several hosts, a host
+# that is down or hangs, a wrong password, a client restarted, the project filter, and --json
+# read by a real JSON parser. Usage: boinc_status_test.sh norvalume-status science_app
+set -uo pipefail
+status_bin=$1
+app=$2
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_DIR=$(mktemp -d)
+# shellcheck source=desktop.sh
+source "$here/desktop.sh"  # for check and wait_for; no desktop is started
+host() { bash "$here/../boinc/boinc_host.sh" "$@"; }
+hang_pid=
+relay_pid=
+cleanup() {
+  host stop "$E2E_DIR/a"
+  host stop "$E2E_DIR/b"
+  [ -n "$hang_pid" ] && kill "$hang_pid" 2>/dev/null
+  [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+# Ports of this test's own, away from a local client's 31416.
+base=$((32000 + $$ % 1000 * 5))
+pa=$base pb=$((base + 1)) pdown=$((base + 2)) phang=$((base + 3)) p6=$((base + 4))
+
+host start "$E2E_DIR/a" "$pa" secret-a "$app" soon:25 long:600 || exit 1
+host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 || exit 1
+printf 'secret-a\n' >"$E2E_DIR/a.pw"
+printf 'secret-b\n' >"$E2E_DIR/b.pw"
+settings() {  # HOSTS PASSWORD_FILE [PROJECT]
+  printf '[SYSTEM]\r\n[BOINC]\r\nHOSTS=%s\r\nPASSWORD_FILE=%s\r\nPROJECT=%s\r\n' "$1" "$2" "${3:-}" >"$E2E_DIR/ini"
+}
+json() { "$status_bin" --settings "$E2E_DIR/ini" --json 2>"$E2E_DIR/err"; }
+field() { python3 -c "import json,sys; d=json.load(sys.stdin); print(eval(sys.argv[1]))" "$1"; }
+
+settings "localhost:$pa" "$E2E_DIR/a.pw"
+running_both() { [ "$(json | field "sum(t['state']=='running' for t in d['tasks'])")" = 2 ]; }
+check "one host with two tasks: both run" wait_for running_both
+out=$(json)
+check "the JSON parses, with the Waybar fields first" \
+  bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); assert list(d)[:4]==[\"text\",\"tooltip\",\"percentage\",\"class\"]' '$out'"
+check "it follows the task due first" test "$(field "d['text']" <<<"$out")" = \
+  "$(python3 -c "import json,sys; d=json.loads(sys.argv[1]); t=min(d['tasks'], key=lambda t:t['remaining_seconds']); print('%.3f%%' % (t['fraction_done']*100))" "$out")"
+check "which is 'soon'" bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); t=min(d[\"tasks\"], key=lambda t:t[\"remaining_seconds\"]); assert t[\"name\"]==\"soon\"' '$out'"
+check "class running, the project by its name" \
+  bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); assert d[\"class\"]==\"running\" and d[\"tasks\"][0][\"project\"]==\"Norvalume Test\"' '$out'"
+# The client's own word at the same moment.
+ours=$(json | field "[t['fraction_done'] for t in d['tasks'] if t['name']=='soon'][0]")
+theirs=$(boinccmd --host "localhost:$pa" --passwd secret-a --get_tasks | awk '/name: soon$/{f=1} f&&/fraction done/{print $3; exit}')
+check "its fraction agrees with boinccmd's ($ours, $theirs)" awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a - b < 0.05 && b - a < 0.05) }'
+plain=$("$status_bin" --settings "$E2E_DIR/ini")
+check "the plain lines: percentage, bar, tip, finish" \
+  bash -c "[ \$(wc -l <<<'$plain') -eq 4 ] && grep -Eq '^[0-9]+\.[0-9]{3}%$' <<<'$plain' && grep -Eq '^Fin: [0-9]{4}/' <<<'$plain'"
+check "and exit status 0" "$status_bin" --settings "$E2E_DIR/ini"
+
+# When 'soon' has finished, the other task is followed.
+followed_long() { [ "$(json | field "[t['state'] for t in d['tasks'] if t['name']=='soon'][0]")" = finished ]; }
+check "the first task finishes" within 60 followed_long
+out=$(json)
+check "then the strip follows the next" test "$(field "d['text']" <<<"$out")" = \
+  "$(python3 -c "import json,sys; d=json.loads(sys.argv[1]); print('%.3f%%' % ([t for t in d['tasks'] if t['name']=='long'][0]['fraction_done']*100))" "$out")"
+
+# Two hosts, the second over IPv6 (a relay on [::1], as the client listens on IPv4 only). The
+# password file is the first host's; the second's client has another, so it refuses it.
+python3 "$here/relay.py" "$p6" "$pb" &
+relay_pid=$!
+wait_for bash -c "python3 -c 'import socket; socket.create_connection((\"::1\", $p6)).close()'"
+settings "localhost:$pa, [::1]:$p6" "$E2E_DIR/a.pw"
+out=$(json)
+check "two hosts: both listed" test "$(field "len(d['hosts'])" <<<"$out")" = 2
+check "a wrong password is said so" test "$(field "d['hosts'][1]['status']" <<<"$out")" = unauthorized
+check "and named on standard error" grep -q "::1:$p6: unauthorized" "$E2E_DIR/err"
+check "one host answered: status 0" "$status_bin" --settings "$E2E_DIR/ini" --json
+settings "[::1]:$p6" "$E2E_DIR/b.pw"
+out=$(json)
+check "over IPv6, with its password: its task" test "$(field "d['tasks'][0]['name']" <<<"$out")" = other
+settings "localhost:$pb" "$E2E_DIR/b.pw" NoSuchProject
+check "PROJECT that no task has: idle" test "$(json | field "d['class']")" = idle
+settings "localhost:$pb" "$E2E_DIR/b.pw" "norvalume TEST"
+check "PROJECT by name, any case: the task" test "$(json | field "len(d['tasks'])")" = 1
+
+# A host that is down, and one that accepts and never answers.
+python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $phang)); s.listen(8); time.sleep(600)" &
+hang_pid=$!
+wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$phang"
+settings "localhost:$pdown, 127.0.0.1:$phang, localhost:$pb" "$E2E_DIR/b.pw"
+start=$(date +%s%N)
+out=$(json)
+rc=$?
+took=$(( ($(date +%s%N) - start) / 1000000 ))
+check "a host down and a host hanging cost one deadline, side by side (${took} ms)" test "$took" -lt 8000
+check "the down one is unreachable" test "$(field "d['hosts'][0]['status']" <<<"$out")" = unreachable
+check "the hanging one too, for no answer in time" test "$(field "d['hosts'][1]['message']" <<<"$out")" = "no answer in time"
+check "while the live one still gives its task" test "$(field "len(d['tasks'])" <<<"$out")" = 1
+check "status 0: one host answered" test "$rc" -eq 0
+settings "localhost:$pdown" "$E2E_DIR/b.pw"
+json >/dev/null
+check "no host answering: status 1" test $? -eq 1
+check "class unreachable" test "$(json | field "d['class']")" = unreachable
+
+# A client stopped and started again: the next refresh recovers.
+settings "localhost:$pb" "$E2E_DIR/b.pw"
+host stop "$E2E_DIR/b"
+check "a stopped client is unreachable" test "$(json | field "d['hosts'][0]['status']")" = unreachable
+host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 >/dev/null
+check "started again, it answers" test "$(json | field "d['hosts'][0]['status']")" = ok
+
+# The classic state file: the same top level, one task, no hosts.
+printf 'prog=0.25\r\ncpu=3600\r\n' >"$E2E_DIR/state.txt"
+out=$("$status_bin" --json "$E2E_DIR/state.txt")
+check "classic --json: 25.000%, one task, no hosts" \
+  bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); assert d[\"text\"]==\"25.000%\" and d[\"percentage\"]==25 and len(d[\"tasks\"])==1 and d[\"hosts\"]==[]' '$out'"
+
+echo "e2e boinc status: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,38 @@
+// Every reply reader on arbitrary bytes, as a host on the network could send them, and the
+// [BOINC] HOSTS list on arbitrary text: a value or an error, never a crash, a hang or a task
+// with a number no finite reading gives.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "sources/boinc_rpc.h"
+#include "sources/boinc_settings.h"
+#include "sources/watch_texts.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  using namespace norvalume::sources;
+  const auto results = ReadResults(bytes);
+  if (results.value) {
+    for (const Task& t : *results.value) {
+      if (!(t.fractionDone >= 0 && t.fractionDone <= 1) || !std::isfinite(t.remainingSeconds) ||
+          !std::isfinite(t.elapsedSeconds))
+        std::abort();
+    }
+    WatchStatus status;
+    status.tasks = *results.value;
+    status.hosts = {{"h", 1, HostStatus::kOk, "", false}};
+    ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0});
+  } else if (results.error.empty()) {
+    std::abort();  // a refusal always says why
+  }
+  ReadNonce(bytes);
+  ReadAuthorized(bytes);
+  ReadProjects(bytes);
+  ReadSuspended(bytes);
+  std::vector<std::string> rejected;
+  for (const HostAddress& h : ParseHosts(bytes, rejected))
+    if (h.host.empty() || h.port < 1 || h.port > 65535) std::abort();
+  return 0;
+}

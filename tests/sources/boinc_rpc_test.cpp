@@ -1,0 +1,114 @@
+#include "sources/boinc_rpc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace norvalume::sources {
+namespace {
+
+// A result as a real client (7.20) sends it, with the parts the tests vary.
+std::string Result(const std::string& name, int state, const std::string& extra,
+                   const std::string& active) {
+  return "<result>\n    <name>" + name + "</name>\n    <wu_name>wu_" + name +
+         "</wu_name>\n    <project_url>http://test.norvalume.invalid/</project_url>\n"
+         "    <final_elapsed_time>0.000000</final_elapsed_time>\n    <state>" +
+         std::to_string(state) +
+         "</state>\n    <report_deadline>1798664704.000000</report_deadline>\n"
+         "    <estimated_cpu_time_remaining>21.951345</estimated_cpu_time_remaining>\n" +
+         extra + active + "</result>\n";
+}
+std::string Active(int taskState, int schedulerState, const std::string& fraction) {
+  return "<active_task>\n    <active_task_state>" + std::to_string(taskState) +
+         "</active_task_state>\n    <scheduler_state>" + std::to_string(schedulerState) +
+         "</scheduler_state>\n    <fraction_done>" + fraction +
+         "</fraction_done>\n    <elapsed_time>9.039560</elapsed_time>\n</active_task>\n";
+}
+std::string Reply(const std::string& body) {
+  return "<boinc_gui_rpc_reply>\n" + body + "</boinc_gui_rpc_reply>\n\x03";
+}
+
+TEST(BoincRpc, RequestsAreFramedAndTheHandshakeHashesNonceAndPassword) {
+  EXPECT_EQ(ResultsRequest(),
+            "<boinc_gui_rpc_request>\n<get_results>\n<active_only>0</active_only>\n</get_results>\n"
+            "</boinc_gui_rpc_request>\n\x03");
+  EXPECT_EQ(
+      Auth2Request("1798059914.804341", "secret"),
+      RpcRequest("<auth2>\n<nonce_hash>3838ee9538b44a4284ec4000b60da2a1</nonce_hash>\n</auth2>"));
+  EXPECT_EQ(ReadNonce(Reply("<nonce>1798059914.804341</nonce>\n")).value, "1798059914.804341");
+  EXPECT_EQ(ReadAuthorized(Reply("<authorized/>\n")).value, true);
+  EXPECT_EQ(ReadAuthorized(Reply("<unauthorized/>\n")).value, false);
+  EXPECT_FALSE(ReadAuthorized(Reply("<other/>\n")).value);
+}
+
+TEST(BoincRpc, TaskStatesFromTheClientsFields) {
+  const struct {
+    std::string result;
+    TaskState state;
+    double fraction;
+  } cases[] = {
+      {Result("run", 2, "", Active(1, 2, "0.268288")), TaskState::kRunning, 0.268288},
+      {Result("preempted", 2, "", Active(9, 1, "0.5")), TaskState::kSuspended, 0.5},
+      {Result("by-user", 2, "<suspended_via_gui/>\n", Active(9, 1, "0.4")), TaskState::kSuspended,
+       0.4},
+      {Result("waiting", 2, "", ""), TaskState::kWaiting, 0},
+      {Result("uploaded", 5, "", ""), TaskState::kFinished, 1},
+      {Result("ready", 2, "<ready_to_report/>\n", ""), TaskState::kFinished, 1},
+      {Result("crashed", 3, "", ""), TaskState::kError, 0},
+      {Result("aborted", 6, "", Active(1, 2, "0.3")), TaskState::kError, 0.3},
+      {Result("over", 2, "", Active(1, 2, "1.5")), TaskState::kRunning, 1},
+  };
+  for (const auto& c : cases) {
+    const auto read = ReadResults(Reply("<results>\n" + c.result + "</results>\n"));
+    ASSERT_TRUE(read.value) << read.error;
+    ASSERT_EQ(read.value->size(), 1u);
+    const Task& t = read.value->front();
+    EXPECT_EQ(t.state, c.state) << c.result;
+    EXPECT_DOUBLE_EQ(t.fractionDone, c.fraction) << c.result;
+    EXPECT_EQ(t.projectUrl, "http://test.norvalume.invalid/");
+    EXPECT_EQ(t.deadline, 1798664704);
+    EXPECT_DOUBLE_EQ(t.remainingSeconds, 21.951345);
+  }
+}
+
+// Hostile or broken replies: a host error with a reason, never a crash or a task made up.
+TEST(BoincRpc, RepliesThatCannotBeReadAreErrors) {
+  const std::string cases[] = {
+      Reply("<results>\n" + Result("nan", 2, "", Active(1, 2, "nan")) + "</results>\n"),
+      Reply("<results>\n" + Result("huge", 2, "", Active(1, 2, "1e999")) + "</results>\n"),
+      Reply("<results>\n<result><state>2</state></result>\n</results>\n"),
+      Reply("<error>unauthorized</error>\n"),
+      Reply("<nothing/>"),
+      "<other_reply><results/></other_reply>\x03",
+      "<boinc_gui_rpc_reply><results>",
+      Reply("<results>" + std::string(kLargestReply, ' ') + "</results>"),
+  };
+  for (const std::string& reply : cases) {
+    const auto read = ReadResults(reply);
+    EXPECT_FALSE(read.value) << reply.substr(0, 60);
+    EXPECT_FALSE(read.error.empty());
+  }
+  EXPECT_NE(ReadResults(Reply("<error>unauthorized</error>\n")).error.find("unauthorized"),
+            std::string::npos);
+}
+
+TEST(BoincRpc, ProjectNamesAndTheClientsOwnSuspension) {
+  const auto projects = ReadProjects(
+      Reply("<projects><project><master_url>http://a/</master_url><project_name>Alpha &amp; Co"
+            "</project_name></project></projects>"));
+  ASSERT_TRUE(projects.value);
+  EXPECT_EQ(projects.value->at(0),
+            (std::pair<std::string, std::string>{"http://a/", "Alpha & Co"}));
+  EXPECT_EQ(ReadSuspended(Reply("<cc_status><task_mode>2</task_mode><task_suspend_reason>0"
+                                "</task_suspend_reason></cc_status>"))
+                .value,
+            false);
+  EXPECT_EQ(ReadSuspended(Reply("<cc_status><task_mode>3</task_mode></cc_status>")).value, true);
+  EXPECT_EQ(
+      ReadSuspended(Reply("<cc_status><task_suspend_reason>4</task_suspend_reason></cc_status>"))
+          .value,
+      true);
+}
+
+}  // namespace
+}  // namespace norvalume::sources

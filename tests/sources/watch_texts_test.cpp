@@ -1,0 +1,88 @@
+#include "sources/watch_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace norvalume::sources {
+namespace {
+
+Task MakeTask(std::string name, TaskState state, double fraction, double remaining) {
+  Task t;
+  t.host = "localhost";
+  t.port = 31416;
+  t.project = "Alpha";
+  t.projectUrl = "https://alpha.example/";
+  t.name = std::move(name);
+  t.state = state;
+  t.fractionDone = fraction;
+  t.remainingSeconds = remaining;
+  return t;
+}
+
+TEST(WatchTexts, TheTaskFollowed) {
+  using S = TaskState;
+  const struct {
+    std::vector<Task> tasks;
+    std::optional<std::size_t> chosen;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{MakeTask("w", S::kWaiting, 0, 10), MakeTask("f", S::kFinished, 1, 0)}, std::nullopt},
+      // Running: least time remaining first, then the larger fraction, then the name.
+      {{MakeTask("a", S::kRunning, 0.9, 50), MakeTask("b", S::kRunning, 0.1, 20)}, 1},
+      {{MakeTask("a", S::kRunning, 0.2, 20), MakeTask("b", S::kRunning, 0.6, 20)}, 1},
+      {{MakeTask("b", S::kRunning, 0.5, 20), MakeTask("a", S::kRunning, 0.5, 20)}, 1},
+      // A suspended task only when none runs: the one furthest along.
+      {{MakeTask("s", S::kSuspended, 0.9, 1), MakeTask("r", S::kRunning, 0.1, 90)}, 1},
+      {{MakeTask("s1", S::kSuspended, 0.3, 1), MakeTask("s2", S::kSuspended, 0.7, 99)}, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChosenTask(c.tasks), c.chosen);
+}
+
+TEST(WatchTexts, TextsFollowTheClassicRules) {
+  WatchStatus status;
+  status.tasks = {MakeTask("long", TaskState::kRunning, 0.1, 7200),
+                  MakeTask("soon", TaskState::kRunning, 0.525, 90)};
+  status.hosts = {{"localhost", 31416, HostStatus::kOk, "", false},
+                  {"farm-2", 31416, HostStatus::kUnreachable, "Connection refused", false}};
+  const Reading r = ComposeWatchReading(status, {2026, 12, 23, 23, 59, 0});
+  EXPECT_EQ(r.texts.label, "52.500%");
+  EXPECT_FLOAT_EQ(r.texts.bar, 52.5f);
+  EXPECT_EQ(r.texts.finishLine, "Fin: 2026/12/24 00:00");  // now + 90 s, into the next day
+  EXPECT_EQ(r.texts.tip.substr(0, r.texts.tip.find('\n')),
+            "[FinTime:2026/12/24 00:00][Now:52.5%] 2 running, 2 hosts");
+  EXPECT_NE(r.texts.tip.find("\nfarm-2: unreachable (Connection refused)"), std::string::npos);
+  EXPECT_EQ(r.summaryClass, "running");
+  EXPECT_TRUE(r.answered);
+
+  // Nobody answers: the reason is the finish text, and nothing is made up.
+  WatchStatus down;
+  down.hosts = {{"farm-2", 31416, HostStatus::kUnauthorized, "the password is refused", false}};
+  const Reading none = ComposeWatchReading(down, {2026, 12, 23, 0, 0, 0});
+  EXPECT_EQ(none.texts.label, "0.000%");
+  EXPECT_EQ(none.texts.finishLine, "Fin: password refused");
+  EXPECT_EQ(none.summaryClass, "unauthorized");
+  EXPECT_FALSE(none.answered);
+  WatchStatus idle;
+  idle.hosts = {{"localhost", 31416, HostStatus::kOk, "", false}};
+  EXPECT_EQ(ComposeWatchReading(idle, {2026, 1, 1, 0, 0, 0}).summaryClass, "idle");
+}
+
+TEST(WatchTexts, ProjectFilterAndUtcDates) {
+  std::vector<Task> tasks = {MakeTask("a", TaskState::kRunning, 0, 0),
+                             MakeTask("b", TaskState::kRunning, 0, 0)};
+  tasks[1].project = "Beta";
+  tasks[1].projectUrl = "https://beta.example/";
+  EXPECT_EQ(TasksOfProject(tasks, "BETA").size(), 1u);
+  EXPECT_EQ(TasksOfProject(tasks, "alpha.EXAMPLE").front().name, "a");
+  EXPECT_EQ(TasksOfProject(tasks, "").size(), 2u);
+  EXPECT_TRUE(TasksOfProject(tasks, "gamma").empty());
+
+  EXPECT_EQ(IsoUtc(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(IsoUtc(1798664704), "2026-12-30T21:05:04Z");
+  EXPECT_EQ(IsoUtc(951782400), "2000-02-29T00:00:00Z");
+  EXPECT_EQ(IsoUtc(-1), "1969-12-31T23:59:59Z");
+}
+
+}  // namespace
+}  // namespace norvalume::sources

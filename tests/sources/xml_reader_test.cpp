@@ -1,0 +1,60 @@
+#include "sources/xml_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace norvalume::sources {
+namespace {
+
+TEST(XmlReader, ReadsElementsTextAndReferences) {
+  std::string error;
+  const auto doc = XmlDocument::Parse(
+      "<?xml version=\"1.0\"?>\n<a x=\"1>2\"><!-- note --><b>one &amp; &lt;two&gt; "
+      "&#233;&#x263A;</b>"
+      "<b/><c><![CDATA[<raw>]]></c></a>",
+      error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(doc->Root().name, "a");
+  ASSERT_EQ(doc->Children(doc->Root(), "b").size(), 2u);
+  EXPECT_EQ(doc->Child(doc->Root(), "b")->text, "one & <two> \xC3\xA9\xE2\x98\xBA");
+  EXPECT_EQ(doc->Child(doc->Root(), "c")->text, "<raw>");
+  EXPECT_EQ(doc->Child(doc->Root(), "d"), nullptr);
+}
+
+// Untrusted replies: each is refused with a reason, never a crash, a loop or an expansion.
+TEST(XmlReader, RefusesWhatNoClientSends) {
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<n>";
+  const std::string cases[] = {
+      "",
+      "just text",
+      "<a>",
+      "<a></b>",
+      "<a></a><b></b>",
+      "<a>&unknown;</a>",
+      "<a>&#0;</a>",
+      "<a>&#xD800;</a>",
+      "<a>&#99999999999;</a>",
+      "<a>& amp;</a>",
+      "<!DOCTYPE a [<!ENTITY e \"eeeeeeeeee\">]><a>&e;</a>",
+      "<a><!-- unended </a>",
+      "<a x=\"unended></a>",
+      "<>",
+      nested,
+      std::string(100000, '&').insert(0, "<a>"),
+  };
+  for (const std::string& text : cases) {
+    std::string error;
+    EXPECT_FALSE(XmlDocument::Parse(text, error)) << text.substr(0, 40);
+    EXPECT_FALSE(error.empty());
+  }
+  std::string error;
+  std::string justDeepEnough;
+  for (std::size_t i = 0; i < kMaxDepth; ++i) justDeepEnough += "<n>";
+  for (std::size_t i = 0; i < kMaxDepth; ++i) justDeepEnough += "</n>";
+  EXPECT_TRUE(XmlDocument::Parse(justDeepEnough, error)) << error;
+}
+
+}  // namespace
+}  // namespace norvalume::sources
