@@ -12,4 +12,7 @@ namespace norvalume {
 std::optional<std::string> GadgetOptionAnswer(const std::vector<std::string>& args,
                                               const std::string& settingsPath);
 
+// The settings file --settings PATH (or --settings=PATH) names; "" when none is named.
+std::string SettingsOption(const std::vector<std::string>& args);
+
 }  // namespace norvalume

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/gadget_options.h"
 #include "platform/file_system.h"
@@ -15,10 +16,12 @@ int main(int argc, char** argv) {
   norvalume::platform::ReturnFreedLargeBlocks();
   try {
     const auto files = norvalume::platform::MakeSystemFileSystem();
+    const std::vector<std::string> args = norvalume::platform::ProgramArguments(argc, argv);
+    const std::string named = norvalume::SettingsOption(args);
+    const norvalume::SettingsFile settings =
+        named.empty() ? norvalume::LocateSettings(*files) : norvalume::NamedSettings(named);
     // --help and --version answer without a display.
-    if (const auto answer =
-            norvalume::GadgetOptionAnswer(norvalume::platform::ProgramArguments(argc, argv),
-                                          norvalume::LocateSettings(*files).path)) {
+    if (const auto answer = norvalume::GadgetOptionAnswer(args, settings.path)) {
       const std::string failure = norvalume::platform::WriteToTerminal(*answer);
       if (failure.empty()) return 0;
       std::fprintf(stderr, "norvalume: cannot write the answer: %s\n", failure.c_str());
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
     norvalume::shell::Gadget gadget(*platform, *files,
                                     std::string(norvalume::resources::kDefaultSkin),
                                     std::string(norvalume::resources::kProgramIcon));
-    gadget.Start();
+    gadget.Start(settings);
     return platform->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "norvalume: %s\n", e.what());

@@ -94,8 +94,8 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
   if (!options.operands.empty()) {
     statePath = options.operands.front();
   } else {
-    SettingsFile settings = LocateSettings(files);
-    if (!options.settingsPath.empty()) settings = {options.settingsPath, "", ""};
+    const SettingsFile settings =
+        options.settingsPath.empty() ? LocateSettings(files) : NamedSettings(options.settingsPath);
     // Installed and never started: the package's default stands for the file not made yet.
     const std::string source =
         files.IsOrdinaryFile(settings.path) ? settings.path : settings.packageDefaults;
@@ -119,12 +119,7 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
                  sources::HostStatusName(h.status) + ": " + h.message + "\n";
       return reading.answered ? 0 : 1;
     }
-    const std::string defaultState =
-        settings.defaultStatePath.empty()
-            ? settings.path.substr(0, settings.path.find_last_of("/\\") + 1) +
-                  std::string(kDefaultStateFileName)
-            : settings.defaultStatePath;
-    statePath = LoadStatePath(source, defaultState);
+    statePath = LoadStatePath(source, settings.defaultStatePath);
   }
   sources::ClassicSource watched(statePath, files);
   Print(watched.Read(), options.json, out);

@@ -186,6 +186,9 @@ class Platform {
   virtual void ShowMessageBox(const std::string& text, const std::string& title) = 0;
   // Runs the events already queued, then returns.
   virtual void RunPendingEvents() = 0;
+  // Runs work on a thread of its own, then what it returns on the window's thread, from the event
+  // loop (menus and message boxes included); that part is dropped once the program has ended.
+  virtual void RunInBackground(std::function<std::function<void()>()> work) = 0;
   // Ends the program at once: no further events, Run returns exitStatus (0: a normal end).
   virtual void EndProgram(int exitStatus) = 0;
   // Dispatches events until EndProgram; the exit status given there.

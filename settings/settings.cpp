@@ -50,6 +50,12 @@ bool WriteSettings(const std::string& file, const std::string& section,
   return platform::ProfileWriteAll(section, entries, file);
 }
 
+SettingsFile NamedSettings(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  return {path, folder + std::string(kDefaultStateFileName), {}};
+}
+
 SettingsFile LocateSettings(platform::FileSystem& files) {
   SettingsFile portable{
       files.ProgramFile(kSettingsFileName), files.ProgramFile(kDefaultStateFileName), {}};

@@ -41,6 +41,9 @@ struct SettingsFile {
 // stands in the bin folder of a prefix that holds share/norvalume/: Norvalume.ini and state.txt in
 // the user's config folder, under norvalume/. Decided by the layout, never by what is writable.
 SettingsFile LocateSettings(platform::FileSystem& files);
+// A settings file the user named (--settings PATH): that file, state.txt beside it, used as a
+// program folder's own is (it must exist; nothing is made from a package's default).
+SettingsFile NamedSettings(const std::string& path);
 
 enum class SettingsState {
   kReady,       // there to read and write

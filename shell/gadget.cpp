@@ -1,7 +1,9 @@
 #include "shell/gadget.h"
 
-#include "core/state_file.h"
 #include "core/status_texts.h"
+#include "platform/debug_log.h"
+#include "sources/boinc_settings.h"
+#include "sources/classic_source.h"
 
 namespace norvalume::shell {
 namespace {
@@ -26,13 +28,18 @@ Gadget::Gadget(platform::Platform& platform, platform::FileSystem& files, const 
     : platform_(platform), files_(files), window_(platform, *this, skin, icon) {}
 
 Gadget::~Gadget() {
+  *self_ = nullptr;  // a refresh still out finds nobody to show it
   platform_.OnEndRequest({});
   platform_.OnDisplayLost({});
   if (claimed_) platform_.ReleaseSingleInstance();
 }
 
 void Gadget::Start() {
-  settingsFile_ = LocateSettings(files_);
+  Start(LocateSettings(files_));
+}
+
+void Gadget::Start(const SettingsFile& settings) {
+  settingsFile_ = settings;
   const SettingsState state = PrepareSettings(settingsFile_, files_);
   if (state == SettingsState::kMissing) {
     window_.ShowMessage(MissingSettingsMessage(kLineBreak));
@@ -66,6 +73,7 @@ void Gadget::Start() {
       LoadStartPosition(settingsFile_.path, {w.Width(), w.Height()},
                         {platform_.ScreenWidth(), platform_.ScreenHeight()});
   refreshMinutes_ = LoadRefreshInterval(settingsFile_.path);
+  source_ = MakeSource();
   window_.SetSize(kWorkingWidth, kWorkingHeight);
   window_.SetPosition(static_cast<float>(start.top), static_cast<float>(start.left));
   window_.KeepOnScreen();  // the file keeps its values; the exit writes where the window stands
@@ -88,10 +96,31 @@ void Gadget::OnMinuteTick() {
   }
 }
 
+std::shared_ptr<sources::Source> Gadget::MakeSource() {
+  std::vector<std::string> rejected;
+  std::optional<sources::BoincSettings> boinc =
+      sources::LoadBoincSettings(settingsFile_.path, files_, rejected);
+  for (const std::string& entry : rejected)
+    platform::LogDebug("HOSTS: \"" + entry + "\" is no host[:port]; left out");
+  if (boinc) return std::make_shared<sources::BoincSource>(std::move(*boinc));
+  return std::make_shared<sources::ClassicSource>(statePath_, files_);
+}
+
 void Gadget::Refresh() {
-  unit_ = ReadStateFile(statePath_, files_, unit_);
-  const StatusTexts texts =
-      ComposeStatusTexts(unit_.progress, FinishTimeText(unit_, statePath_, files_));
+  if (refreshing_ || !source_) return;
+  refreshing_ = true;
+  platform_.RunInBackground([source = source_, self = self_]() -> std::function<void()> {
+    sources::Reading reading = source->Read();
+    return [self, reading = std::move(reading)] {
+      if (Gadget* gadget = *self) gadget->Show(reading);
+    };
+  });
+}
+
+void Gadget::Show(const sources::Reading& reading) {
+  refreshing_ = false;
+  if (ended_) return;
+  const StatusTexts& texts = reading.texts;
   window_.ShowPercent(texts.label);
   window_.SetBarValue(texts.bar);
   window_.SetTrayStatus(texts.tip);

@@ -1,13 +1,14 @@
 #pragma once
 // The gadget's sequence: start-up, the minute tick with its periodic refresh, and the shutdown.
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "core/work_unit.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/status_window.h"
+#include "sources/source.h"
 
 namespace norvalume::shell {
 
@@ -30,7 +31,10 @@ class Gadget final : public StatusWindow::Owner {
   // Reads the settings, shows the window and its icon, and refreshes once. Without a settings
   // file it only tells the user so, and ends the program.
   void Start();
-  // Reads the state file and shows what it says.
+  // The same with the settings file where settings says (--settings PATH).
+  void Start(const SettingsFile& settings);
+  // Asks the source off the window's thread, and shows what it found when it is back; a refresh
+  // asked for while one is still out is not asked again.
   void Refresh();
 
   // Asked to end from outside (a signal, the session ending): the same as the exit item.
@@ -43,14 +47,18 @@ class Gadget final : public StatusWindow::Owner {
   void OnClosing() override;
 
   StatusWindow& Window() { return window_; }
-  const WorkUnit& Unit() const { return unit_; }
   const std::string& StatePath() const { return statePath_; }
   std::int32_t RefreshMinutes() const { return refreshMinutes_; }
   std::int32_t TicksSinceRefresh() const { return ticksSinceRefresh_; }
+  // A refresh is out: asked for, not yet shown.
+  bool Refreshing() const { return refreshing_; }
 
  private:
   // What the exit writes: the place only where the window system can tell it.
   SavedSettings ToSave();
+  // The classic state file, or the BOINC clients of the settings' [BOINC] HOSTS.
+  std::shared_ptr<sources::Source> MakeSource();
+  void Show(const sources::Reading& reading);
 
   platform::Platform& platform_;
   platform::FileSystem& files_;
@@ -60,7 +68,9 @@ class Gadget final : public StatusWindow::Owner {
   bool blitSkin_ = false;
   std::int32_t refreshMinutes_ = 0;
   std::int32_t ticksSinceRefresh_ = 0;
-  WorkUnit unit_;
+  std::shared_ptr<sources::Source> source_;  // shared with the refresh out, if any
+  bool refreshing_ = false;                  // a refresh is out
+  std::shared_ptr<Gadget*> self_ = std::make_shared<Gadget*>(this);  // emptied when gone
   bool claimed_ = false;  // this is the one gadget for its settings file
   bool started_ = false;  // start-up has run to its end
   bool ended_ = false;    // the program has been ended; no event does anything any more

@@ -19,9 +19,14 @@ class Conversation {
     if (!error.empty()) return "";
     std::string reply;
     error = connection_.ReceiveUntil(kMessageEnd, kLargestReply, reply, deadline_);
+    // Something came, but no whole reply: the host answers, with nonsense.
+    if (!error.empty() && !reply.empty()) nonsense = true;
     return error.empty() ? reply : "";
   }
-  std::string error;  // why the exchange stopped: the host is then unreachable
+  // How a stopped exchange counts: a host that said nothing is unreachable.
+  HostStatus Failure() const { return nonsense ? HostStatus::kError : HostStatus::kUnreachable; }
+  std::string error;  // why the exchange stopped
+  bool nonsense = false;
 
  private:
   platform::Connection& connection_;
@@ -54,11 +59,11 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
 
   if (!password.empty()) {
     const std::string challenge = talk.Ask(Auth1Request());
-    if (!talk.error.empty()) return failed(HostStatus::kUnreachable, talk.error);
+    if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
     const Reply<std::string> nonce = ReadNonce(challenge);
     if (!nonce.value) return failed(HostStatus::kError, nonce.error);
     const std::string answer = talk.Ask(Auth2Request(*nonce.value, password));
-    if (!talk.error.empty()) return failed(HostStatus::kUnreachable, talk.error);
+    if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
     const Reply<bool> authorized = ReadAuthorized(answer);
     if (!authorized.value) return failed(HostStatus::kError, authorized.error);
     if (!*authorized.value) return failed(HostStatus::kUnauthorized, "the password is refused");
@@ -67,7 +72,7 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   const std::string projectsReply = talk.Ask(ProjectsRequest());
   const std::string resultsReply = talk.Ask(ResultsRequest());
   const std::string statusReply = talk.Ask(StatusRequest());
-  if (!talk.error.empty()) return failed(HostStatus::kUnreachable, talk.error);
+  if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
 
   Reply<std::vector<Task>> results = ReadResults(resultsReply);
   if (!results.value) {

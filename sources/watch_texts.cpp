@@ -91,8 +91,9 @@ Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& n
   const std::size_t running = static_cast<std::size_t>(
       std::count_if(status.tasks.begin(), status.tasks.end(),
                     [](const Task& t) { return t.state == TaskState::kRunning; }));
+  // Short: a tip of 63 characters must still hold it after the classic part.
   r.texts.tip +=
-      " " + std::to_string(running) + " running, " + Plural(status.hosts.size(), "host", "hosts");
+      " " + std::to_string(running) + " run, " + Plural(status.hosts.size(), "host", "hosts");
   for (const Task& t : status.tasks) {
     if (t.state != TaskState::kRunning && t.state != TaskState::kSuspended) continue;
     r.texts.tip += "\n" + t.name + " " + FormatPercent(t.fractionDone, PercentPattern::kFixed3) +

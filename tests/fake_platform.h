@@ -130,6 +130,17 @@ class FakePlatform final : public platform::Platform {
     if (duringMessage) std::exchange(duringMessage, nullptr)();
   }
   void RunPendingEvents() override { Record("RunPendingEvents"); }
+  // At once, on this thread: tests see a refresh complete where it was asked for, unless they
+  // hold background work back to finish it by hand (heldWork).
+  void RunInBackground(std::function<std::function<void()>()> work) override {
+    if (holdBackgroundWork) {
+      heldWork.push_back(std::move(work));
+      return;
+    }
+    work()();
+  }
+  bool holdBackgroundWork = false;
+  std::vector<std::function<std::function<void()>()>> heldWork;
   void EndProgram(int exitStatus) override {
     ended = true;
     Record(exitStatus == 0 ? "EndProgram" : "EndProgram status " + std::to_string(exitStatus));

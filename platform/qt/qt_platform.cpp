@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_tray.h"
@@ -35,7 +36,21 @@ QtPlatform::QtPlatform(int& argc, char** argv) : app_(argc, argv) {
   QApplication::setApplicationName(QStringLiteral("Norvalume"));
 }
 
-QtPlatform::~QtPlatform() = default;
+QtPlatform::~QtPlatform() {
+  const std::lock_guard<std::mutex> hold(liveness_->lock);
+  liveness_->alive = false;
+}
+
+void QtPlatform::RunInBackground(std::function<std::function<void()>()> work) {
+  std::thread([work = std::move(work), liveness = liveness_] {
+    std::function<void()> then = work();
+    const std::lock_guard<std::mutex> hold(liveness->lock);
+    if (!liveness->alive) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [then = std::move(then), liveness] { then(); },
+        Qt::QueuedConnection);
+  }).detach();
+}
 
 std::unique_ptr<Window> QtPlatform::MakeWindow(const WindowDesign& design, WindowEvents& events) {
   return std::make_unique<QtWindow>(*this, design, events);

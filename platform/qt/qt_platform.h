@@ -4,6 +4,7 @@
 // screen's logical dpi.
 #include <QApplication>
 #include <memory>
+#include <mutex>
 
 #include "platform/platform.h"
 #include "platform/qt/qt_session.h"
@@ -19,6 +20,7 @@ class QtPlatform final : public Platform {
   std::unique_ptr<Tray> MakeTray(Window& owner) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void RunPendingEvents() override;
+  void RunInBackground(std::function<std::function<void()>()> work) override;
   void EndProgram(int exitStatus) override;
   int Run() override;
   float TwipsPerPixelX() override;
@@ -43,6 +45,12 @@ class QtPlatform final : public Platform {
   Session session_;  // after app_: it listens in app_'s event loop
   bool ended_ = false;
   int exitStatus_ = 0;
+  // Whether app_ still takes posted events; background threads check it under its lock.
+  struct Liveness {
+    std::mutex lock;
+    bool alive = true;
+  };
+  std::shared_ptr<Liveness> liveness_ = std::make_shared<Liveness>();
 };
 
 }  // namespace norvalume::platform::qt

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_background.h"
 #include "platform/win32/win32_gdi.h"
 #include "platform/win32/win32_pictures.h"
 
@@ -32,6 +33,9 @@ class Win32Platform final : public Platform {
   std::unique_ptr<Tray> MakeTray(Window& owner) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void RunPendingEvents() override;
+  void RunInBackground(std::function<std::function<void()>()> work) override {
+    background_.Run(std::move(work));
+  }
   void EndProgram(int exitStatus) override;
   int Run() override;
   float TwipsPerPixelX() override;
@@ -67,6 +71,7 @@ class Win32Platform final : public Platform {
   Owned<HANDLE, CloseMutex> instance_;
   bool ended_ = false;
   int exitStatus_ = 0;
+  BackgroundWork background_;
 };
 
 }  // namespace norvalume::platform::win32

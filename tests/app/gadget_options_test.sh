@@ -16,10 +16,12 @@ expect "--version names the program and its version ($out)" grep -Eqx 'norvalume
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$gadget" --help 2>&1)
 status=$?
 expect "--help exits 0 (status $status)" test "$status" -eq 0
-expect "--help gives the usage" grep -q '^Usage: norvalume \[--help | --version\]$' <<<"$out"
+expect "--help gives the usage" grep -qF "Usage: norvalume [--settings PATH] | --help | --version" <<<"$out"
 expect "and names the exit item" grep -q '終了 (exit)' <<<"$out"
 expect "and the settings file" grep -q "^Settings file: $(dirname "$gadget")/Norvalume.ini\$" <<<"$out"
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$gadget" --settings /srv/elsewhere/Other.ini --help 2>&1)
+expect "--settings names the settings file used" grep -q '^Settings file: /srv/elsewhere/Other.ini$' <<<"$out"
 env -u DISPLAY -u WAYLAND_DISPLAY "$gadget" --version >/dev/full 2>/dev/null
 expect "an answer that cannot be written exits 1" test $? -eq 1
-echo "gadget options: $((7 - failures)) passed, $failures failed"
+echo "gadget options: $((8 - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -13,7 +13,9 @@ source "$here/desktop.sh"  # for check and wait_for; no desktop is started
 host() { bash "$here/../boinc/boinc_host.sh" "$@"; }
 hang_pid=
 relay_pid=
+hostile_pids=()
 cleanup() {
+  [ ${#hostile_pids[@]} -gt 0 ] && kill "${hostile_pids[@]}" 2>/dev/null
   host stop "$E2E_DIR/a"
   host stop "$E2E_DIR/b"
   [ -n "$hang_pid" ] && kill "$hang_pid" 2>/dev/null
@@ -22,7 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 # Ports of this test's own, away from a local client's 31416.
-base=$((32000 + $$ % 1000 * 5))
+base=$((32000 + $$ % 300 * 20))
 pa=$base pb=$((base + 1)) pdown=$((base + 2)) phang=$((base + 3)) p6=$((base + 4))
 
 host start "$E2E_DIR/a" "$pa" secret-a "$app" soon:25 long:600 || exit 1
@@ -46,10 +48,13 @@ check "it follows the task due first" test "$(field "d['text']" <<<"$out")" = \
 check "which is 'soon'" bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); t=min(d[\"tasks\"], key=lambda t:t[\"remaining_seconds\"]); assert t[\"name\"]==\"soon\"' '$out'"
 check "class running, the project by its name" \
   bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); assert d[\"class\"]==\"running\" and d[\"tasks\"][0][\"project\"]==\"Norvalume Test\"' '$out'"
-# The client's own word at the same moment.
+# The client's own word, just before and just after ours: the task moves 4 % a second.
+theirs() { boinccmd --host "localhost:$pa" --passwd secret-a --get_tasks | awk '/name: soon$/{f=1} f&&/fraction done/{print $3; exit}'; }
+before=$(theirs)
 ours=$(json | field "[t['fraction_done'] for t in d['tasks'] if t['name']=='soon'][0]")
-theirs=$(boinccmd --host "localhost:$pa" --passwd secret-a --get_tasks | awk '/name: soon$/{f=1} f&&/fraction done/{print $3; exit}')
-check "its fraction agrees with boinccmd's ($ours, $theirs)" awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a - b < 0.05 && b - a < 0.05) }'
+after=$(theirs)
+check "its fraction is the client's, as boinccmd has it ($before ≤ $ours ≤ $after)" \
+  awk -v a="$before" -v o="$ours" -v b="$after" 'BEGIN { exit !(a - 0.001 <= o && o <= b + 0.001) }'
 plain=$("$status_bin" --settings "$E2E_DIR/ini")
 check "the plain lines: percentage, bar, tip, finish" \
   bash -c "[ \$(wc -l <<<'$plain') -eq 4 ] && grep -Eq '^[0-9]+\.[0-9]{3}%$' <<<'$plain' && grep -Eq '^Fin: [0-9]{4}/' <<<'$plain'"
@@ -106,6 +111,27 @@ host stop "$E2E_DIR/b"
 check "a stopped client is unreachable" test "$(json | field "d['hosts'][0]['status']")" = unreachable
 host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 >/dev/null
 check "started again, it answers" test "$(json | field "d['hosts'][0]['status']")" = ok
+
+# Hostile replies: each host is an error with its reason, the live host still counts, and the
+# command neither crashes nor hangs.
+kinds=(unended huge deep entity inf nan garbage)
+hosts="localhost:$pb"
+for i in "${!kinds[@]}"; do
+  port=$((base + 10 + i))
+  python3 "$here/hostile_host.py" "$port" "${kinds[$i]}" &
+  hostile_pids+=($!)
+  wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$port"
+  hosts="$hosts, 127.0.0.1:$port"
+done
+settings "$hosts" "$E2E_DIR/b.pw"
+out=$(json)
+rc=$?
+for i in "${!kinds[@]}"; do
+  check "a host that sends ${kinds[$i]} is an error, not a crash" \
+    test "$(field "d['hosts'][$((i + 1))]['status']" <<<"$out")" = error
+done
+check "and the live host's task is still there (status $rc)" test "$rc" -eq 0 -a "$(field "len(d['tasks'])" <<<"$out")" = 1
+kill "${hostile_pids[@]}" 2>/dev/null
 
 # The classic state file: the same top level, one task, no hosts.
 printf 'prog=0.25\r\ncpu=3600\r\n' >"$E2E_DIR/state.txt"

@@ -1,5 +1,6 @@
 # A throw-away desktop for end-to-end tests: Xvfb, openbox and an XEmbed tray (trayer), plus
 # helpers to find windows and read pixels. Source it; call desktop_start, and desktop_stop at exit.
+E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 desktop_start() {
   Xvfb -displayfd 1 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp >"$E2E_DIR/display" 2>"$E2E_DIR/xvfb.log" &
@@ -159,4 +160,21 @@ menu_of() {
       xwininfo -id "$w" 2>/dev/null | grep -q IsViewable && return 0
   done
   return 1
+}
+
+# watcher_start: a session bus of the test's own with a StatusNotifierItem watcher on it
+# (status_notifier.py, logging to $E2E_DIR/watcher.log); watcher_stop ends both.
+sni() { /usr/bin/python3 "$E2E_HERE/status_notifier.py" "$@"; }
+watcher_start() {
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/bus.address" 4>"$E2E_DIR/bus.pid"
+  DBUS_SESSION_BUS_ADDRESS=$(cat "$E2E_DIR/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+  sni watch "$E2E_DIR/watcher.log" 2>"$E2E_DIR/watcher.err" &
+  WATCHER_PID=$!
+  wait_for grep -q watching "$E2E_DIR/watcher.log"
+}
+watcher_stop() {
+  [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null
+  [ -s "$E2E_DIR/bus.pid" ] && kill "$(cat "$E2E_DIR/bus.pid")" 2>/dev/null
+  return 0
 }

@@ -8,23 +8,16 @@ status=$2
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
-sni() { /usr/bin/python3 "$(dirname "$0")/status_notifier.py" "$@"; }
 cleanup() {
   pkill -P $$ -x norvalume 2>/dev/null
-  [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null
-  [ -s "$E2E_DIR/bus.pid" ] && kill "$(cat "$E2E_DIR/bus.pid")" 2>/dev/null
+  watcher_stop
   desktop_stop
   rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
 desktop_start
 
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$E2E_DIR/bus.address" 4>"$E2E_DIR/bus.pid"
-DBUS_SESSION_BUS_ADDRESS=$(cat "$E2E_DIR/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
-sni watch "$E2E_DIR/watcher.log" 2>"$E2E_DIR/watcher.err" &
-WATCHER_PID=$!
-check "the watcher serves the bus" wait_for grep -q watching "$E2E_DIR/watcher.log"
+check "the watcher serves the bus" watcher_start
 
 app=$E2E_DIR/app
 mkdir -p "$app"

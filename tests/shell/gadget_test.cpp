@@ -315,5 +315,35 @@ TEST_F(Sequence, ClosedDuringStartUpWritesNothing) {
   EXPECT_EQ(TempDir::Contents(dir.Path("Norvalume.ini")), body);
 }
 
+// The refresh runs off the window's thread: while it is out the gadget goes on (its menu, its
+// exit and its save), a tick does not ask again, and a result that comes after the end is dropped.
+TEST_F(Sequence, RefreshOutDoesNotHoldTheWindow) {
+  WriteState("prog=0.25\r\ncpu=3600\r\n");
+  platform.holdBackgroundWork = true;
+  Start("[SYSTEM]\r\nPAUSEMIN=1\r\n");
+  ASSERT_EQ(platform.heldWork.size(), 1u);
+  EXPECT_TRUE(window->visible);  // shown before the first refresh is back
+  EXPECT_FALSE(Called("Caption 1 25.000%"));
+  EXPECT_TRUE(gadget->Refreshing());
+  for (int i = 0; i < 3; ++i) window->events.OnTimer();
+  EXPECT_EQ(platform.heldWork.size(), 1u);  // not asked again while one is out
+
+  platform.heldWork.front()()();  // the result comes back to the window's thread
+  EXPECT_TRUE(Called("Caption 1 25.000%"));
+  EXPECT_TRUE(Called("TrayTip Norvalume[FinTime:2000/01/01 03:00][Now:25.%]"));
+  EXPECT_FALSE(gadget->Refreshing());
+
+  window->events.OnTimer();
+  ASSERT_EQ(platform.heldWork.size(), 2u);
+  gadget->OnClosing();  // the exit does not wait for the refresh out
+  EXPECT_TRUE(Called("EndProgram"));
+  EXPECT_NE(TempDir::Contents(dir.Path("Norvalume.ini")).find("PAUSEMIN=1"), std::string::npos);
+  const auto late = platform.heldWork.back()();
+  gadget.reset();
+  Clear();
+  late();  // after the gadget is gone: nothing happens
+  EXPECT_TRUE(platform.calls.empty());
+}
+
 }  // namespace
 }  // namespace norvalume::shell

@@ -50,7 +50,7 @@ TEST(WatchTexts, TextsFollowTheClassicRules) {
   EXPECT_FLOAT_EQ(r.texts.bar, 52.5f);
   EXPECT_EQ(r.texts.finishLine, "Fin: 2026/12/24 00:00");  // now + 90 s, into the next day
   EXPECT_EQ(r.texts.tip.substr(0, r.texts.tip.find('\n')),
-            "[FinTime:2026/12/24 00:00][Now:52.5%] 2 running, 2 hosts");
+            "[FinTime:2026/12/24 00:00][Now:52.5%] 2 run, 2 hosts");
   EXPECT_NE(r.texts.tip.find("\nfarm-2: unreachable (Connection refused)"), std::string::npos);
   EXPECT_EQ(r.summaryClass, "running");
   EXPECT_TRUE(r.answered);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -52,6 +53,11 @@ class QtEdition : public ::testing::Test {
                                            std::string(resources::kProgramIcon));
     gadget->Start();
     QApplication::processEvents();
+    // The refresh runs off the window's thread: these tests look at what it showed.
+    QElapsedTimer waited;
+    waited.start();
+    while (gadget->Refreshing() && waited.elapsed() < 10000)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
     return gadget;
   }
   static QtWindow& Qt(Gadget& gadget) {

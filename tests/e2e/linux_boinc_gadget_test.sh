@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The Linux gadget watching a real BOINC client (Debian's boinc-client running the tests' science
+# application), with its icon as a StatusNotifierItem so that the tip can be read: a host that
+# never answers does not hold the window, its menu or its exit; the tip follows the client.
+# Usage: linux_boinc_gadget_test.sh norvalume norvalume-status science_app
+set -uo pipefail
+gadget=$1
+status_bin=$2
+science=$3
+here=$(cd "$(dirname "$0")" && pwd)
+E2E_DIR=$(mktemp -d)
+# shellcheck source=desktop.sh
+source "$here/desktop.sh"
+host() { bash "$here/../boinc/boinc_host.sh" "$@"; }
+hang_pid=
+cleanup() {
+  pkill -P $$ -x norvalume 2>/dev/null
+  host stop "$E2E_DIR/a"
+  [ -n "$hang_pid" ] && kill "$hang_pid" 2>/dev/null
+  watcher_stop
+  desktop_stop
+  rm -rf "$E2E_DIR"
+}
+trap cleanup EXIT
+base=$((36000 + $$ % 1000 * 3))
+pa=$base phang=$((base + 1))
+host start "$E2E_DIR/a" "$pa" secret "$science" long:900 || exit 1
+printf 'secret\n' >"$E2E_DIR/pw"
+python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $phang)); s.listen(8); time.sleep(900)" &
+hang_pid=$!
+wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$phang"
+
+desktop_start
+watcher_start
+
+app=$E2E_DIR/app
+mkdir -p "$app"
+cp "$gadget" "$app/norvalume"
+menu_shown() { menu_of norvalume; }
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+# start SETTINGS: starts the gadget, leaves $pid and the milliseconds its window took in $took.
+start() {
+  printf '%b' "$1" >"$app/Norvalume.ini"
+  local t0
+  t0=$(date +%s%N)
+  (cd / && exec "$app/norvalume") >>"$E2E_DIR/gadget.log" 2>&1 &
+  pid=$!
+  wait_for window_of norvalume 150
+  took=$(( ($(date +%s%N) - t0) / 1000000 ))
+}
+
+# The same start without hosts, then with one that never answers: the window does not wait.
+start '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n'
+plain=$took
+kill -TERM "$pid"; wait_for ended
+start "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:$phang, localhost:$pa\r\nPASSWORD_FILE=$E2E_DIR/pw\r\n"
+check "with a host that never answers the window shows as soon as without one ($took ms, $plain ms without)" \
+  test "$took" -lt $((plain + 3000))
+win=$(window_of norvalume 150)
+read -r x y _ <<<"$(geometry_of "$win")"
+xdotool mousemove $((x + 20)) $((y + 20)) click 3
+check "its menu opens while the first refresh waits for that host" wait_for menu_shown
+press_in_menu x menu_shown
+check "and its exit ends it at once" within 3 ended
+check "saving the place" grep -q $'POSX=3000\r' "$app/Norvalume.ini"
+check "and leaving the [BOINC] section as it was" grep -q "^HOSTS=127.0.0.1:$phang, localhost:$pa" "$app/Norvalume.ini"
+
+# The tip follows the client: the task's percentage as norvalume-status gives it.
+under_way() { boinccmd --host "localhost:$pa" --passwd secret --get_tasks | grep -q 'fraction done: 0\.0*[1-9]'; }
+wait_for under_way
+start "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nPAUSEMIN=1\r\n[BOINC]\r\nHOSTS=localhost:$pa\r\nPASSWORD_FILE=$E2E_DIR/pw\r\n"
+wait_for grep -q '^registered' "$E2E_DIR/watcher.log"
+item=$(sni items | head -1)
+tip_now() { sni tooltip "$item" 2>/dev/null | head -1 | sed -n 's/.*\[Now:\([0-9.]*\)%\].*/\1/p'; }
+has_tip() { [ -n "$(tip_now)" ]; }
+check "the tip shows the task's percentage" wait_for has_tip
+ours=$(tip_now)
+theirs=$("$status_bin" --settings "$app/Norvalume.ini" | sed -n 1p | tr -d %)
+check "as norvalume-status says at the same time ($ours, $theirs)" \
+  awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a - b < 1 && b - a < 1 && b > 0) }'
+tip=$(sni tooltip "$item" 2>/dev/null | head -1)
+check "and how many run on how many hosts ($tip)" grep -q ' 1 run, 1 host$' <<<"$tip"
+kill -TERM "$pid"
+check "SIGTERM ends it" wait_for ended
+
+echo "e2e linux boinc gadget: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
