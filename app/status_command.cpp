@@ -1,5 +1,7 @@
 #include "app/status_command.h"
 
+#include <memory>
+
 #include "app/status_json.h"
 #include "core/number_text.h"
 #include "settings/settings.h"
@@ -10,7 +12,7 @@ namespace norvalume {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: norvalume-status [--json] [--settings PATH] [--] [STATE_FILE]\n"
+    "Usage: norvalume-status [--json] [--follow] [--settings PATH] [--] [STATE_FILE]\n"
     "       norvalume-status --help\n"
     "Prints one refresh of the work's status: the percentage, the bar value, the tip text and\n"
     "the finish line, one per line (--json: one line of JSON for status bars). Without\n"
@@ -18,7 +20,8 @@ constexpr const char* kUsage =
     "program; once installed, norvalume/Norvalume.ini in the user's config folder): the BOINC\n"
     "clients of its [BOINC] HOSTS, else the state file \"FILE\" names, else state.txt beside it.\n"
     "Exit status 1 when the state file cannot be read or no host answers (the lines still say\n"
-    "what the gadget would show).\n";
+    "what the gadget would show). --follow: the same again at every refresh (PAUSEMIN minutes)\n"
+    "until the output is closed.\n";
 
 // Why the state file at path gives the gadget nothing to show, or "" when it can be read.
 std::string StateFileProblem(const std::string& path, platform::FileSystem& files) {
@@ -35,6 +38,7 @@ std::string StateFileProblem(const std::string& path, platform::FileSystem& file
 
 struct Options {
   bool json = false;
+  bool follow = false;
   std::string settingsPath;  // "" to locate it
   std::vector<std::string> operands;
 };
@@ -54,6 +58,8 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, Options& op
       return 0;
     } else if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--follow") {
+      options.follow = true;
     } else if (arg == "--settings" && i + 1 < args.size()) {
       options.settingsPath = args[++i];
     } else if (arg.starts_with("--settings=")) {
@@ -86,11 +92,13 @@ void Print(const sources::Reading& reading, bool json, std::string& out) {
 }  // namespace
 
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
-                     std::string& out, std::string& err) {
+                     std::string& out, std::string& err, const StatusFollower& follower) {
   Options options;
   if (const std::optional<int> status = ReadOptions(args, options, files, out, err)) return *status;
 
-  std::string statePath;
+  std::unique_ptr<sources::Source> watched;
+  std::string statePath;  // the classic state file, when that is what is watched
+  std::int32_t minutes = 10;
   if (!options.operands.empty()) {
     statePath = options.operands.front();
   } else {
@@ -106,28 +114,41 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
              "file (an empty one will do)\n";
       return 1;
     }
+    minutes = LoadRefreshInterval(source);
     std::vector<std::string> rejected;
     if (auto boinc = sources::LoadBoincSettings(source, files, rejected)) {
       for (const std::string& entry : rejected)
         err += "norvalume-status: HOSTS: \"" + entry + "\" is no host[:port]; left out\n";
-      sources::BoincSource watched(std::move(*boinc));
-      const sources::Reading reading = watched.Read();
-      Print(reading, options.json, out);
+      watched = std::make_unique<sources::BoincSource>(std::move(*boinc));
+    } else {
+      statePath = LoadStatePath(source, settings.defaultStatePath);
+    }
+  }
+  if (!watched) watched = std::make_unique<sources::ClassicSource>(statePath, files);
+
+  for (;;) {
+    const sources::Reading reading = watched->Read();
+    Print(reading, options.json, out);
+    int status = 0;
+    if (!statePath.empty()) {
+      // Scripts must tell "no state file" from "0 % done".
+      const std::string problem = StateFileProblem(statePath, files);
+      if (!problem.empty()) {
+        err += "norvalume-status: cannot read the state file " + statePath + ": " + problem + "\n";
+        status = 1;
+      }
+    } else {
       for (const sources::HostCondition& h : reading.status.hosts)
         if (h.status != sources::HostStatus::kOk)
           err += "norvalume-status: " + h.host + ":" + std::to_string(h.port) + ": " +
                  sources::HostStatusName(h.status) + ": " + h.message + "\n";
-      return reading.answered ? 0 : 1;
+      status = reading.answered ? 0 : 1;
     }
-    statePath = LoadStatePath(source, settings.defaultStatePath);
+    if (!options.follow || !follower.flush) return status;
+    // Following: each refresh is written as it comes; the loop ends when no one reads any more.
+    if (!follower.flush(out, err)) return 1;
+    follower.wait(minutes > 0 ? minutes : 10);
   }
-  sources::ClassicSource watched(statePath, files);
-  Print(watched.Read(), options.json, out);
-  // Scripts must tell "no state file" from "0 % done".
-  const std::string problem = StateFileProblem(statePath, files);
-  if (problem.empty()) return 0;
-  err += "norvalume-status: cannot read the state file " + statePath + ": " + problem + "\n";
-  return 1;
 }
 
 }  // namespace norvalume

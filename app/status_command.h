@@ -1,5 +1,6 @@
 #pragma once
 // norvalume-status: one refresh's texts for scripts and status bars.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,9 +8,16 @@
 
 namespace norvalume {
 
+// What --follow needs of the program: flush writes out and err and empties them (false once
+// the output is gone); wait sleeps that many minutes. Without them --follow reads once.
+struct StatusFollower {
+  std::function<bool(std::string& out, std::string& err)> flush;
+  std::function<void(int minutes)> wait;
+};
+
 // Runs the command with its arguments (without the program name); the exit status, and what is
-// for standard output and standard error. No streams: a run is over before they could start.
+// for standard output and standard error still to be written.
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
-                     std::string& out, std::string& err);
+                     std::string& out, std::string& err, const StatusFollower& follower = {});
 
 }  // namespace norvalume

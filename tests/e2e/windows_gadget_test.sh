@@ -112,6 +112,24 @@ wineboot --end-session >/dev/null 2>&1
 check "the session ending ends the gadget" wait_for bash -c "! kill -0 $pid"
 check "and saves where it was dragged to" grep -q "POSX=3900" "$app/Norvalume.ini"
 
+# BOINC hosts, one of which accepts and never answers: the refresh waits for it off the window's
+# thread, so the window shows, its menu opens and its exit saves at once.
+hang_port=$((40000 + $$ % 1000))
+python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $hang_port)); s.listen(8); time.sleep(120)" &
+hang_pid=$!
+wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$hang_port"
+printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:%s\r\n' "$hang_port" >"$app/Norvalume.ini"
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+check "with a host that never answers the window appears" wait_for window_of norvalume.exe 150
+before=$(popups)
+xdotool mousemove 420 220 click 3
+check "its menu opens while the refresh waits" wait_for menu_shown
+press_in_menu x menu_shown
+check "and its exit ends it before the host's deadline" within 4 bash -c "! kill -0 $pid"
+check "having saved" grep -q "PAUSEMIN=10" "$app/Norvalume.ini"
+kill "$hang_pid" 2>/dev/null
+
 # A place no screen shows comes back onto the screen; a second start shows the first one.
 printf '[SYSTEM]\r\nPOSX=-9000\r\nPOSY=60000\r\n' >"$app/Norvalume.ini"
 wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
