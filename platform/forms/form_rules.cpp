@@ -86,15 +86,37 @@ bool IsSeparator(const MenuItem& item) {
   return item.caption == "-";
 }
 
-std::string TipText(const std::string& text) {
-  constexpr std::size_t kTipCharacters = 63;
+namespace {
+
+// The first characters of text (not bytes).
+std::string FirstCharacters(std::string_view text, std::size_t characters) {
   const auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
   std::size_t end = 0;
-  for (std::size_t characters = 0; end < text.size() && characters < kTipCharacters; ++characters) {
+  for (std::size_t n = 0; end < text.size() && n < characters; ++n) {
     ++end;
     while (end < text.size() && continuation(text[end])) ++end;
   }
-  return text.substr(0, end);
+  return std::string(text.substr(0, end));
+}
+
+}  // namespace
+
+std::string TipText(const std::string& text) {
+  return FirstCharacters(text, 63);
+}
+
+std::string LongTipText(const std::string& text) {
+  std::string_view rest(text);
+  const std::size_t firstEnd = rest.find('\n');
+  std::string tip = TipText(std::string(rest.substr(0, firstEnd)));
+  if (firstEnd == std::string_view::npos) return tip;
+  rest.remove_prefix(firstEnd + 1);
+  for (int lines = 0; lines < 15 && !rest.empty(); ++lines) {
+    const std::size_t end = rest.find('\n');
+    tip += "\n" + FirstCharacters(rest.substr(0, end), 120);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return tip;
 }
 
 }  // namespace norvalume::platform::forms

@@ -75,5 +75,8 @@ bool IsSeparator(const MenuItem& item);
 
 // What a notification-area tip shows of text: its first 63 characters (not bytes).
 std::string TipText(const std::string& text);
+// The same for a panel that shows long tips (a StatusNotifierItem's, Qt's): the first line by
+// that rule, then up to 15 more lines (one a task or a host), each of at most 120 characters.
+std::string LongTipText(const std::string& text);
 
 }  // namespace norvalume::platform::forms

@@ -21,7 +21,7 @@ QtTray::~QtTray() {
 bool QtTray::Add(const std::string& tip) {
   if (icon_) return false;
   icon_ = std::make_unique<QSystemTrayIcon>(owner_.Icon());
-  icon_->setToolTip(QString::fromStdString(forms::TipText(tip)));
+  icon_->setToolTip(QString::fromStdString(forms::LongTipText(tip)));
   QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
                    [this](QSystemTrayIcon::ActivationReason reason) {
                      std::optional<MouseButton> button;
@@ -44,7 +44,7 @@ bool QtTray::Add(const std::string& tip) {
 
 bool QtTray::SetToolTip(const std::string& tip) {
   if (!icon_) return false;
-  icon_->setToolTip(QString::fromStdString(forms::TipText(tip)));
+  icon_->setToolTip(QString::fromStdString(forms::LongTipText(tip)));
   return true;
 }
 

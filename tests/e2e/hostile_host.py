@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A GUI RPC host that answers every request with one hostile reply, for norvalume-status to
-survive. Usage: hostile_host.py PORT KIND; KIND: unended, huge, deep, entity, inf, nan, garbage."""
+survive, or (KIND many) with 100 running tasks, for measuring. Usage: hostile_host.py PORT KIND;
+KIND: unended, huge, deep, entity, inf, nan, garbage, many."""
 import socket
 import sys
 import threading
@@ -24,6 +25,10 @@ def reply(kind):
                 "<boinc_gui_rpc_reply><results>&b;</results></boinc_gui_rpc_reply>\x03").encode()
     if kind == "inf":
         return wrap("<results>" + RESULT.format(r="10", f="1e999") + "</results>")
+    if kind == "many":
+        return wrap("<results>" + "".join(
+            RESULT.replace("<name>t</name>", f"<name>task-{i}</name>").format(r=str(60 + i), f="0.5")
+            for i in range(100)) + "</results>")
     if kind == "nan":
         return wrap("<results>" + RESULT.format(r="nan", f="0.5") + "</results>")
     return b"\x00\xff garbage \x03"

@@ -23,7 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 base=$((36000 + $$ % 1000 * 3))
-pa=$base phang=$((base + 1))
+pa=$base phang=$((base + 1)) pdown=$((base + 2))
 host start "$E2E_DIR/a" "$pa" secret "$science" long:900 || exit 1
 printf 'secret\n' >"$E2E_DIR/pw"
 python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $phang)); s.listen(8); time.sleep(900)" &
@@ -68,18 +68,20 @@ check "and leaving the [BOINC] section as it was" grep -q "^HOSTS=127.0.0.1:$pha
 # The tip follows the client: the task's percentage as norvalume-status gives it.
 under_way() { boinccmd --host "localhost:$pa" --passwd secret --get_tasks | grep -q 'fraction done: 0\.0*[1-9]'; }
 wait_for under_way
-start "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nPAUSEMIN=1\r\n[BOINC]\r\nHOSTS=localhost:$pa\r\nPASSWORD_FILE=$E2E_DIR/pw\r\n"
+start "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nPAUSEMIN=1\r\n[BOINC]\r\nHOSTS=localhost:$pa, 127.0.0.1:$pdown\r\nPASSWORD_FILE=$E2E_DIR/pw\r\n"
 wait_for grep -q '^registered' "$E2E_DIR/watcher.log"
 item=$(sni items | head -1)
 tip_now() { sni tooltip "$item" 2>/dev/null | head -1 | sed -n 's/.*\[Now:\([0-9.]*\)%\].*/\1/p'; }
 has_tip() { [ -n "$(tip_now)" ]; }
 check "the tip shows the task's percentage" wait_for has_tip
 ours=$(tip_now)
-theirs=$("$status_bin" --settings "$app/Norvalume.ini" | sed -n 1p | tr -d %)
+theirs=$("$status_bin" --settings "$app/Norvalume.ini" 2>/dev/null | sed -n 1p | tr -d %)
 check "as norvalume-status says at the same time ($ours, $theirs)" \
   awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a - b < 1 && b - a < 1 && b > 0) }'
-tip=$(sni tooltip "$item" 2>/dev/null | head -1)
-check "and how many run on how many hosts ($tip)" grep -q ' 1 run, 1 host$' <<<"$tip"
+tip=$(sni tooltip "$item" 2>/dev/null)
+check "and how many run on how many hosts" grep -q ' 1 run, 2 hosts$' <<<"$(head -1 <<<"$tip")"
+check "then a line for the task" grep -Eq '^long [0-9]+\.[0-9]{3}% Fin: [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{5} \(localhost\)$' <<<"$tip"
+check "and one for the host that is down, with the reason" grep -q "^127.0.0.1: unreachable (Connection refused)$" <<<"$tip"
 kill -TERM "$pid"
 check "SIGTERM ends it" wait_for ended
 

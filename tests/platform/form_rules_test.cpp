@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -139,6 +140,15 @@ TEST(FormRules, CentringMenuAndTips) {
       {"", ""},
   };
   for (const auto& t : tips) EXPECT_EQ(TipText(t.text), t.shown) << t.text;
+
+  // Long tips: the first line as ever, then a line a task or host.
+  EXPECT_EQ(LongTipText("Norvalume" + std::string(80, 'x')), "Norvalume" + std::string(54, 'x'));
+  std::string many = "Norvalume" + std::string(80, 'x');
+  for (int i = 0; i < 20; ++i) many += "\nline " + std::to_string(i) + std::string(200, 'y');
+  const std::string shown = LongTipText(many);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 15);
+  EXPECT_EQ(shown.substr(0, shown.find('\n')), "Norvalume" + std::string(54, 'x'));
+  EXPECT_EQ(shown.substr(64, 121), "line 0" + std::string(114, 'y') + "\n");
 }
 
 }  // namespace
