@@ -113,7 +113,8 @@ std::string LongTipText(const std::string& text) {
   rest.remove_prefix(firstEnd + 1);
   for (int lines = 0; lines < 15 && !rest.empty(); ++lines) {
     const std::size_t end = rest.find('\n');
-    tip += "\n" + FirstCharacters(rest.substr(0, end), 120);
+    tip += '\n';
+    tip += FirstCharacters(rest.substr(0, end), 120);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   return tip;

@@ -20,6 +20,8 @@ check "a build without a type is a Release build" test "$(cached CMAKE_BUILD_TYP
 check "without Wine it builds no tests" test "$(cached NORVALUME_TESTS "$without")" = OFF
 cmake --build "$without" >>"$E2E_DIR/without.log" 2>&1
 check "and builds both programs" test -f "$without/app/norvalume.exe" -a -f "$without/app/norvalume-status.exe"
+check "without a warning" not grep -q 'warning:' "$E2E_DIR/without.log"
+grep -A3 'warning:' "$E2E_DIR/without.log" | head -20
 grep -E 'error|FAILED' "$E2E_DIR/without.log" | head -5
 check "stripped, as a Release build is" bash -c "! x86_64-w64-mingw32-objdump -h '$without/app/norvalume-status.exe' | grep -q debug_info"
 
