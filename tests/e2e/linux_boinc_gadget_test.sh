@@ -24,7 +24,8 @@ cleanup() {
 trap cleanup EXIT
 base=$((36000 + $$ % 1000 * 3))
 pa=$base phang=$((base + 1)) pdown=$((base + 2))
-host start "$E2E_DIR/a" "$pa" secret "$science" long:900 || exit 1
+# 'long' runs on; 'half' holds at 50 % after a second, for the bar to be checked by its pixels.
+host start "$E2E_DIR/a" "$pa" secret "$science" long:900 half:2:0.5 || exit 1
 printf 'secret\n' >"$E2E_DIR/pw"
 python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $phang)); s.listen(8); time.sleep(900)" &
 hang_pid=$!
@@ -66,8 +67,8 @@ check "saving the place" grep -q $'POSX=3000\r' "$app/Norvalume.ini"
 check "and leaving the [BOINC] section as it was" grep -q "^HOSTS=127.0.0.1:$phang, localhost:$pa" "$app/Norvalume.ini"
 
 # The tip follows the client: the task's percentage as norvalume-status gives it.
-under_way() { boinccmd --host "localhost:$pa" --passwd secret --get_tasks | grep -q 'fraction done: 0\.0*[1-9]'; }
-wait_for under_way
+half_held() { boinccmd --host "localhost:$pa" --passwd secret --get_tasks | grep -q 'fraction done: 0.500000'; }
+wait_for half_held
 start "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\nPAUSEMIN=1\r\n[BOINC]\r\nHOSTS=localhost:$pa, 127.0.0.1:$pdown\r\nPASSWORD_FILE=$E2E_DIR/pw\r\n"
 wait_for grep -q '^registered' "$E2E_DIR/watcher.log"
 item=$(sni items | head -1)
@@ -76,14 +77,29 @@ has_tip() { [ -n "$(tip_now)" ]; }
 check "the tip shows the task's percentage" wait_for has_tip
 ours=$(tip_now)
 theirs=$("$status_bin" --settings "$app/Norvalume.ini" 2>/dev/null | sed -n 1p | tr -d %)
-check "as norvalume-status says at the same time ($ours, $theirs)" \
-  awk -v a="$ours" -v b="$theirs" 'BEGIN { exit !(a - b < 1 && b - a < 1 && b > 0) }'
+check "of the task due first, as norvalume-status says ($ours, $theirs)" test "$ours $theirs" = "50. 50.000"
 tip=$(sni tooltip "$item" 2>/dev/null)
-check "and how many run on how many hosts" grep -q ' 1 run, 2 hosts$' <<<"$(head -1 <<<"$tip")"
+check "and how many run on how many hosts" grep -q ' 2 run, 2 hosts$' <<<"$(head -1 <<<"$tip")"
 check "then a line for the task" grep -Eq '^long [0-9]+\.[0-9]{3}% Fin: [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{5} \(localhost\)$' <<<"$tip"
 check "and one for the host that is down, with the reason" grep -q "^127.0.0.1: unreachable (Connection refused)$" <<<"$tip"
 kill -TERM "$pid"
 check "SIGTERM ends it" wait_for ended
+
+# The strip shows the task due first by its pixels: 'half', held at 50 % (PROJECT filtering
+# nothing out); the bar is lit to half its length.
+printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=localhost:%s\r\nPASSWORD_FILE=%s\r\nPROJECT=norvalume\r\n' \
+  "$pa" "$E2E_DIR/pw" >"$app/Norvalume.ini"
+(cd / && exec "$app/norvalume") >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+wait_for window_of norvalume 150
+shot=$E2E_DIR/shot.png
+half_lit() {
+  screenshot "$shot" && exceeds "$(blueness "$shot" 40x6+444+235)" 0.5 &&
+    ! exceeds "$(blueness "$shot" 40x6+500+235)" 0.25
+}
+check "the bar is lit to the client's 50 %" wait_for half_lit
+kill -TERM "$pid"
+wait_for ended
 
 echo "e2e linux boinc gadget: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -12,6 +12,7 @@ source "$(dirname "$0")/desktop.sh"
 export WINEDEBUG=-all TZ=UTC WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$E2E_DIR/prefix}
 cleanup() {
+  bash "$(dirname "$0")/../boinc/boinc_host.sh" stop "$E2E_DIR/client" 2>/dev/null
   wineserver -k 2>/dev/null
   desktop_stop
   rm -rf "$E2E_DIR"
@@ -129,6 +130,34 @@ press_in_menu x menu_shown
 check "and its exit ends it before the host's deadline" within 4 bash -c "! kill -0 $pid"
 check "having saved" grep -q "PAUSEMIN=10" "$app/Norvalume.ini"
 kill "$hang_pid" 2>/dev/null
+
+# A real BOINC client on this machine (Linux, over loopback), its task held at 50 %: the strip
+# shows it, the bar lit to half its length.
+boinc_host() { bash "$(dirname "$0")/../boinc/boinc_host.sh" "$@"; }
+if g++ -O2 "$(dirname "$0")/../boinc/science_app.cpp" -o "$E2E_DIR/science_app" -lboinc_api -lboinc -pthread 2>"$E2E_DIR/science.log" &&
+  boinc_host start "$E2E_DIR/client" "$((hang_port + 1))" pw "$E2E_DIR/science_app" half:2:0.5 >"$E2E_DIR/client.log" 2>&1; then
+  boinc_stop() { boinc_host stop "$E2E_DIR/client"; }
+  printf 'pw\r\n' >"$app/pw.txt"
+  printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:%s\r\nPASSWORD_FILE=%s\r\n' \
+    "$((hang_port + 1))" "$(winepath -w "$app/pw.txt" 2>/dev/null)" >"$app/Norvalume.ini"
+  held() { boinccmd --host "localhost:$((hang_port + 1))" --passwd pw --get_tasks | grep -q 'fraction done: 0.500000'; }
+  wait_for held
+  wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+  pid=$!
+  wait_for window_of norvalume.exe 150
+  # The common control's bar: lit blue, the rest white.
+  half_lit() {
+    screenshot "$shot" && exceeds "$(blueness "$shot" 40x6+444+235)" 0.5 &&
+      ! exceeds "$(brightness "$shot" 40x6+444+235)" 0.8 && exceeds "$(brightness "$shot" 40x6+500+235)" 0.9
+  }
+  check "watching a real BOINC client, the bar is lit to its task's 50 %" wait_for half_lit
+  wineboot --end-session >/dev/null 2>&1
+  wait_for bash -c "! kill -0 $pid"
+  boinc_stop
+else
+  check "a BOINC client for the test starts" false
+  cat "$E2E_DIR/science.log" "$E2E_DIR/client.log"
+fi
 
 # A place no screen shows comes back onto the screen; a second start shows the first one.
 printf '[SYSTEM]\r\nPOSX=-9000\r\nPOSY=60000\r\n' >"$app/Norvalume.ini"
