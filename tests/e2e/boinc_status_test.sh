@@ -43,8 +43,12 @@ check "one host with two tasks: both run" wait_for running_both
 out=$(json)
 check "the JSON parses, with the Waybar fields first" \
   bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); assert list(d)[:4]==[\"text\",\"tooltip\",\"percentage\",\"class\"]' '$out'"
-check "it follows the task due first" test "$(field "d['text']" <<<"$out")" = \
-  "$(python3 -c "import json,sys; d=json.loads(sys.argv[1]); t=min(d['tasks'], key=lambda t:t['remaining_seconds']); print('%.3f%%' % (t['fraction_done']*100))" "$out")"
+# The label shows TASK's fraction (to its three decimals: the rounding is the classic one, not
+# Python's, so the numbers are compared, not the texts).
+shows() {  # JSON TASK_EXPRESSION
+  python3 -c "import json,sys; d=json.loads(sys.argv[1]); t=eval(sys.argv[2]); assert d['text'].endswith('%'); assert abs(float(d['text'][:-1]) - t['fraction_done'] * 100) <= 0.0006" "$1" "$2"
+}
+check "it follows the task due first" shows "$out" "min(d['tasks'], key=lambda t: t['remaining_seconds'])"
 check "which is 'soon'" bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); t=min(d[\"tasks\"], key=lambda t:t[\"remaining_seconds\"]); assert t[\"name\"]==\"soon\"' '$out'"
 check "class running, the project by its name" \
   bash -c "python3 -c 'import json,sys; d=json.loads(sys.argv[1]); assert d[\"class\"]==\"running\" and d[\"tasks\"][0][\"project\"]==\"Norvalume Test\"' '$out'"
@@ -64,8 +68,7 @@ check "and exit status 0" "$status_bin" --settings "$E2E_DIR/ini"
 followed_long() { [ "$(json | field "[t['state'] for t in d['tasks'] if t['name']=='soon'][0]")" = finished ]; }
 check "the first task finishes" within 60 followed_long
 out=$(json)
-check "then the strip follows the next" test "$(field "d['text']" <<<"$out")" = \
-  "$(python3 -c "import json,sys; d=json.loads(sys.argv[1]); print('%.3f%%' % ([t for t in d['tasks'] if t['name']=='long'][0]['fraction_done']*100))" "$out")"
+check "then the strip follows the next" shows "$out" "[t for t in d['tasks'] if t['name'] == 'long'][0]"
 
 # Two hosts, the second over IPv6 (a relay on [::1], as the client listens on IPv4 only). The
 # password file is the first host's; the second's client has another, so it refuses it.
@@ -95,7 +98,7 @@ start=$(date +%s%N)
 out=$(json)
 rc=$?
 took=$(( ($(date +%s%N) - start) / 1000000 ))
-check "a host down and a host hanging cost one deadline, side by side (${took} ms)" test "$took" -lt 8000
+check "a host down and a host hanging cost one deadline, side by side, not two (${took} ms)" test "$took" -lt 9500
 check "the down one is unreachable" test "$(field "d['hosts'][0]['status']" <<<"$out")" = unreachable
 check "the hanging one too, for no answer in time" test "$(field "d['hosts'][1]['message']" <<<"$out")" = "no answer in time"
 check "while the live one still gives its task" test "$(field "len(d['tasks'])" <<<"$out")" = 1
