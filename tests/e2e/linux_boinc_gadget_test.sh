@@ -55,8 +55,9 @@ start '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n'
 plain=$took
 kill -TERM "$pid"; wait_for ended
 start "[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:$phang, localhost:$pa\r\nPASSWORD_FILE=$E2E_DIR/pw\r\n"
-check "with a host that never answers the window shows as soon as without one ($took ms, $plain ms without)" \
-  test "$took" -lt $((plain + 3000))
+# Waiting for that host would cost its whole 5-second deadline.
+check "with a host that never answers the window shows without waiting for it ($took ms, $plain ms without)" \
+  test "$took" -lt $((plain + 4500))
 win=$(window_of norvalume 150)
 read -r x y _ <<<"$(geometry_of "$win")"
 xdotool mousemove $((x + 20)) $((y + 20)) click 3
