@@ -1,8 +1,8 @@
 #pragma once
 // Stream connections to other hosts, each call bounded by a deadline: a host that is down, or
 // accepts and never answers, costs at most the time left. Host names are resolved (IPv4 and IPv6).
+#include <algorithm>
 #include <chrono>
-#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,11 +16,17 @@ class Connection {
   virtual ~Connection() = default;
   // Sends bytes whole before the deadline; the reason it could not, or "" once sent.
   virtual std::string Send(std::string_view bytes, Deadline deadline) = 0;
-  // Appends what arrives to received until it ends with stop, holds more than limit bytes, the
-  // peer closes or the deadline passes; the reason it stopped short, or "" when stop came.
-  virtual std::string ReceiveUntil(char stop, std::size_t limit, std::string& received,
-                                   Deadline deadline) = 0;
+  // Appends what arrives next (one read, waiting for it until the deadline) to received; the
+  // reason nothing came (the peer closed, no answer in time, an error), or "".
+  virtual std::string ReceiveSome(std::string& received, Deadline deadline) = 0;
 };
+
+// Milliseconds left until the deadline, 0 once it has passed; for the system's waits.
+inline int MillisecondsLeft(Deadline deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
+}
 
 // A connection to host (a name, an IPv4 address, or an IPv6 address without brackets) on port,
 // trying each address it resolves to until the deadline; nullptr and the reason in error.

@@ -17,8 +17,14 @@ class Conversation {
     if (!error.empty()) return "";
     error = connection_.Send(request, deadline_);
     if (!error.empty()) return "";
+    // A reply ends with byte 3; one that grows past the cap is refused before it is read.
     std::string reply;
-    error = connection_.ReceiveUntil(kMessageEnd, kLargestReply, reply, deadline_);
+    while (error.empty() && (reply.empty() || reply.back() != kMessageEnd)) {
+      if (reply.size() > kLargestReply)
+        error = "the reply is too large";
+      else
+        error = connection_.ReceiveSome(reply, deadline_);
+    }
     // Something came, but no whole reply: the host answers, with nonsense.
     if (!error.empty() && !reply.empty()) nonsense = true;
     return error.empty() ? reply : "";

@@ -12,17 +12,6 @@
 namespace norvalume::sources {
 namespace {
 
-bool ContainsFolded(std::string_view text, std::string_view part) {
-  if (part.empty()) return true;
-  if (part.size() > text.size()) return false;
-  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
-    std::size_t j = 0;
-    while (j < part.size() && byte_search::Fold(text[i + j]) == byte_search::Fold(part[j])) ++j;
-    if (j == part.size()) return true;
-  }
-  return false;
-}
-
 // Now plus the client's estimate, in the classic finish format; nullopt where it cannot be shown.
 std::optional<std::string> FinishText(const Task& task, const platform::LocalDateTime& now) {
   const double seconds = std::round(task.remainingSeconds);
@@ -55,8 +44,12 @@ std::optional<std::size_t> ChosenTask(const std::vector<Task>& tasks) {
 }
 
 std::vector<Task> TasksOfProject(std::vector<Task> tasks, std::string_view filter) {
+  if (filter.empty()) return tasks;
+  std::string lower;  // the state file's case-blind search takes its word in lower case
+  for (const char c : filter) lower += byte_search::Fold(c);
   std::erase_if(tasks, [&](const Task& t) {
-    return !ContainsFolded(t.projectUrl, filter) && !ContainsFolded(t.project, filter);
+    return !byte_search::ContainsWord(t.projectUrl, lower) &&
+           !byte_search::ContainsWord(t.project, lower);
   });
   return tasks;
 }

@@ -16,13 +16,6 @@
 namespace norvalume::platform {
 namespace {
 
-// Milliseconds to the deadline, 0 once it has passed.
-int MillisecondsLeft(Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
-}
-
 // Waits until fd is ready for events; "" when it is, else why not.
 std::string WaitFor(int fd, short events, Deadline deadline) {
   for (;;) {
@@ -55,24 +48,18 @@ class SocketConnection final : public Connection {
     return "";
   }
 
-  std::string ReceiveUntil(char stop, std::size_t limit, std::string& received,
-                           Deadline deadline) override {
+  std::string ReceiveSome(std::string& received, Deadline deadline) override {
     char buffer[16384];
     for (;;) {
-      if (!received.empty() && received.back() == stop) return "";
-      if (received.size() > limit) return "the reply is too large";
       const ssize_t n = ::recv(fd_.Get(), buffer, sizeof buffer, 0);
       if (n > 0) {
         received.append(buffer, static_cast<std::size_t>(n));
-        continue;
+        return "";
       }
       if (n == 0) return "the client closed the connection";
       if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        if (std::string why = WaitFor(fd_.Get(), POLLIN, deadline); !why.empty()) return why;
-        continue;
-      }
-      return std::strerror(errno);
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return std::strerror(errno);
+      if (std::string why = WaitFor(fd_.Get(), POLLIN, deadline); !why.empty()) return why;
     }
   }
 

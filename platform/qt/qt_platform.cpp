@@ -47,8 +47,7 @@ void QtPlatform::RunInBackground(std::function<std::function<void()>()> work) {
     const std::lock_guard<std::mutex> hold(liveness->lock);
     if (!liveness->alive) return;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [then = std::move(then), liveness] { then(); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [then = std::move(then)] { then(); }, Qt::QueuedConnection);
   }).detach();
 }
 

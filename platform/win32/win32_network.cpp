@@ -25,12 +25,6 @@ bool WinsockStarted() {
   return started;
 }
 
-int MillisecondsLeft(Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
-}
-
 class Socket {
  public:
   explicit Socket(SOCKET s) : s_(s) {}
@@ -73,16 +67,13 @@ class SocketConnection final : public Connection {
     return "";
   }
 
-  std::string ReceiveUntil(char stop, std::size_t limit, std::string& received,
-                           Deadline deadline) override {
+  std::string ReceiveSome(std::string& received, Deadline deadline) override {
     char buffer[16384];
     for (;;) {
-      if (!received.empty() && received.back() == stop) return "";
-      if (received.size() > limit) return "the reply is too large";
       const int n = recv(s_.Get(), buffer, sizeof buffer, 0);
       if (n > 0) {
         received.append(buffer, static_cast<std::size_t>(n));
-        continue;
+        return "";
       }
       if (n == 0) return "the client closed the connection";
       const int error = WSAGetLastError();

@@ -3,6 +3,7 @@
 # project whose tasks run the tiny science application at once.
 #   boinc_host.sh start DIR PORT PASSWORD APP TASK...   TASK: name:seconds[:stall fraction]
 #   boinc_host.sh stop DIR
+#   boinc_host.sh build APP     (the science application, for a build that has no target for it)
 # start returns once the client answers on PORT; stop ends it and waits.
 set -euo pipefail
 url=http://test.norvalume.invalid/
@@ -64,6 +65,10 @@ XML
   echo "boinc_host: the client on port $port did not answer" >&2
   tail -20 "$dir/client.log" >&2
   return 1
+}
+
+build() {
+  g++ -O2 "$(dirname "$0")/science_app.cpp" -o "$1" -lboinc_api -lboinc -pthread
 }
 
 stop() {

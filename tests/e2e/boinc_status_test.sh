@@ -90,9 +90,9 @@ settings "localhost:$pb" "$E2E_DIR/b.pw" "norvalume TEST"
 check "PROJECT by name, any case: the task" test "$(json | field "len(d['tasks'])")" = 1
 
 # A host that is down, and one that accepts and never answers.
-python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $phang)); s.listen(8); time.sleep(600)" &
+python3 "$here/hostile_host.py" "$phang" silent &
 hang_pid=$!
-wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$phang"
+wait_for accepts "$phang"
 settings "localhost:$pdown, 127.0.0.1:$phang, localhost:$pb" "$E2E_DIR/b.pw"
 start=$(date +%s%N)
 out=$(json)
@@ -123,7 +123,7 @@ for i in "${!kinds[@]}"; do
   port=$((base + 10 + i))
   python3 "$here/hostile_host.py" "$port" "${kinds[$i]}" &
   hostile_pids+=($!)
-  wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$port"
+  wait_for accepts "$port"
   hosts="$hosts, 127.0.0.1:$port"
 done
 settings "$hosts" "$E2E_DIR/b.pw"

@@ -49,8 +49,8 @@ not() { ! "$@"; }
 
 # wait_for CONDITION...: runs the command anew every 50 ms until it succeeds, for up to
 # $E2E_WAIT seconds (20 by default: a loaded machine is slow, and a met condition returns at once).
-# The condition must be a command, not a value: `wait_for test "$(count)" -gt 1` would compare a
-# number taken once, before the wait; write `wait_for above 1 count` instead.
+# The condition must be a command, not a value: a "$(count)" among its arguments is taken once,
+# before the wait, and compared ever after; write `wait_for above 1 count` instead.
 wait_for() {
   local deadline=$((SECONDS + ${E2E_WAIT:-20}))
   until "$@" >/dev/null 2>&1; do
@@ -86,6 +86,9 @@ press_in_menu() {
   done
   return 1
 }
+
+# accepts PORT: something on this machine accepts connections on PORT now.
+accepts() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 
 # at WINDOW X Y: the window's upper-left corner is at X, Y now.
 at() {

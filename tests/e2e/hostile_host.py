@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """A GUI RPC host that answers every request with one hostile reply, for norvalume-status to
-survive, or (KIND many) with 100 running tasks, for measuring. Usage: hostile_host.py PORT KIND;
-KIND: unended, huge, deep, entity, inf, nan, garbage, many."""
+survive, never (KIND silent: it accepts and says nothing), or (KIND many) with 100 running tasks,
+for measuring. Usage: hostile_host.py PORT KIND; KIND: unended, huge, deep, entity, inf, nan,
+garbage, silent, many."""
 import socket
 import sys
 import threading
+import time
 
 RESULT = ("<result><name>t</name><state>2</state><project_url>u</project_url>"
           "<estimated_cpu_time_remaining>{r}</estimated_cpu_time_remaining>"
@@ -36,6 +38,9 @@ def reply(kind):
 
 def serve(conn, kind):
     with conn:
+        if kind == "silent":
+            time.sleep(900)
+            return
         try:
             while True:
                 request = b""

@@ -27,9 +27,9 @@ pa=$base phang=$((base + 1)) pdown=$((base + 2))
 # 'long' runs on; 'half' holds at 50 % after a second, for the bar to be checked by its pixels.
 host start "$E2E_DIR/a" "$pa" secret "$science" long:900 half:2:0.5 || exit 1
 printf 'secret\n' >"$E2E_DIR/pw"
-python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $phang)); s.listen(8); time.sleep(900)" &
+python3 "$here/hostile_host.py" "$phang" silent &
 hang_pid=$!
-wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$phang"
+wait_for accepts "$phang"
 
 desktop_start
 watcher_start

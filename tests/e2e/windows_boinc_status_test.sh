@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The science application is a Linux program, built here with the host's compiler.
-g++ -O2 "$here/../boinc/science_app.cpp" -o "$work/science_app" -lboinc_api -lboinc -pthread || exit 1
+bash "$here/../boinc/boinc_host.sh" build "$work/science_app" || exit 1
 cat >"$work/norvalume-status" <<WRAP
 #!/bin/sh
 exec wine "$exe" "\$@"

@@ -108,7 +108,8 @@ pid=$!
 wait_for window_of norvalume.exe 150
 xdotool mousemove 410 230 sleep 0.2 mousedown 1 sleep 0.2 mousemove 430 240 sleep 0.1 mousemove 470 270 sleep 0.1 \
   mousemove 510 290 sleep 0.3 mouseup 1
-wait_for at "$(window_of norvalume.exe 150)" 500 260
+dragged() { at "$(window_of norvalume.exe 150)" 500 260; }
+wait_for dragged
 wineboot --end-session >/dev/null 2>&1
 check "the session ending ends the gadget" wait_for bash -c "! kill -0 $pid"
 check "and saves where it was dragged to" grep -q "POSX=3900" "$app/Norvalume.ini"
@@ -116,9 +117,9 @@ check "and saves where it was dragged to" grep -q "POSX=3900" "$app/Norvalume.in
 # BOINC hosts, one of which accepts and never answers: the refresh waits for it off the window's
 # thread, so the window shows, its menu opens and its exit saves at once.
 hang_port=$((40000 + $$ % 1000))
-python3 -c "import socket,time; s=socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1); s.bind(('127.0.0.1', $hang_port)); s.listen(8); time.sleep(120)" &
+python3 "$(dirname "$0")/hostile_host.py" "$hang_port" silent &
 hang_pid=$!
-wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$hang_port"
+wait_for accepts "$hang_port"
 printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:%s\r\n' "$hang_port" >"$app/Norvalume.ini"
 wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
 pid=$!
@@ -134,7 +135,7 @@ kill "$hang_pid" 2>/dev/null
 # A real BOINC client on this machine (Linux, over loopback), its task held at 50 %: the strip
 # shows it, the bar lit to half its length.
 boinc_host() { bash "$(dirname "$0")/../boinc/boinc_host.sh" "$@"; }
-if g++ -O2 "$(dirname "$0")/../boinc/science_app.cpp" -o "$E2E_DIR/science_app" -lboinc_api -lboinc -pthread 2>"$E2E_DIR/science.log" &&
+if boinc_host build "$E2E_DIR/science_app" 2>"$E2E_DIR/science.log" &&
   boinc_host start "$E2E_DIR/client" "$((hang_port + 1))" pw "$E2E_DIR/science_app" half:2:0.5 >"$E2E_DIR/client.log" 2>&1; then
   boinc_stop() { boinc_host stop "$E2E_DIR/client"; }
   printf 'pw\r\n' >"$app/pw.txt"
