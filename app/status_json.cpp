@@ -1,7 +1,6 @@
 #include "app/status_json.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "core/number_text.h"
 #include "sources/watch_texts.h"
@@ -19,9 +18,9 @@ std::string Quoted(std::string_view text) {
     } else if (c == '\n') {
       out += "\\n";
     } else if (u < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      out += escaped;
+      out += "\\u00";
+      out += "0123456789abcdef"[u >> 4];
+      out += "0123456789abcdef"[u & 15];
     } else {
       out += c;
     }

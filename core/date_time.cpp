@@ -1,7 +1,8 @@
 #include "core/date_time.h"
 
 #include <chrono>
-#include <cstdio>
+
+#include "core/number_text.h"
 
 namespace norvalume {
 
@@ -29,10 +30,9 @@ LocalDateTime AddSeconds(const LocalDateTime& when, std::int64_t seconds) {
 
 std::optional<std::string> FormatFinishTime(const LocalDateTime& when) {
   if (when.year < 100 || when.year > 9999) return std::nullopt;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", when.year, when.month, when.day,
-                when.hour, when.minute);
-  return std::string(text);
+  return ZeroPadded(when.year, 4) + "/" + ZeroPadded(when.month, 2) + "/" +
+         ZeroPadded(when.day, 2) + " " + ZeroPadded(when.hour, 2) + ":" +
+         ZeroPadded(when.minute, 2);
 }
 
 }  // namespace norvalume

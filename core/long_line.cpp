@@ -3,19 +3,11 @@
 #include <algorithm>
 
 #include "core/byte_search.h"
+#include "core/number_text.h"
 #include "platform/text_codec.h"
 
 namespace norvalume {
 namespace {
-
-// Appends the start of text that a number can be read from: the number reader stops at or before
-// the first character no number holds, so nothing after it can change the value.
-void AddNumberText(std::string& kept, bool& done, std::string_view text) {
-  if (done) return;
-  const std::size_t end = text.find_first_not_of("0123456789 \t\n+-.eEdD");
-  kept.append(text.substr(0, end));
-  if (end != std::string_view::npos) done = true;
-}
 
 // The last byte below 0x40 in text, or npos: no code page continues a character past one, so
 // the text before it converts alone.
@@ -48,18 +40,19 @@ void LongLine::AddText(std::string_view text) {
   carry_.append(text.substr(text.size() - std::min<std::size_t>(3, text.size())));
   if (carry_.size() > 3) carry_.erase(0, carry_.size() - 3);
 
-  if (sawEquals_) return AddNumberText(rule_.valueText, valueDone_, text);
+  if (sawEquals_) return value_.Add(text);
   const std::size_t equals = text.find('=');
-  if (equals == std::string_view::npos) return AddNumberText(head_, headDone_, text);
+  if (equals == std::string_view::npos) return head_.Add(text);
   sawEquals_ = true;
-  head_ = std::string();
-  rule_.valueText.assign(1, '=');  // not = "=": GCC 12 warns -Wrestrict on that at -O3
-  AddNumberText(rule_.valueText, valueDone_, text.substr(equals + 1));
+  value_.Add(text.substr(equals + 1));
 }
 
 LongLine::Rule LongLine::Finish() {
   if (!pending_.empty()) AddText(platform::NarrowToUtf8(pending_));
-  if (!sawEquals_) rule_.valueText = std::move(head_);
+  // The number as text that reads back as exactly the same value: the digits themselves may be
+  // hundreds of megabytes.
+  rule_.valueText = ShortestText((sawEquals_ ? value_ : head_).Value());
+  if (sawEquals_) rule_.valueText.insert(rule_.valueText.begin(), '=');
   Rule rule = std::move(rule_);
   *this = LongLine();
   return rule;

@@ -1,8 +1,10 @@
 #pragma once
 // A state-file line too long to hold whole, taken in pieces: only what the line rule needs of it
-// is kept, whether it holds the words and the text its number is read from.
+// is kept, whether it holds the words and its number, read as it goes in bounded memory.
 #include <string>
 #include <string_view>
+
+#include "core/number_text.h"
 
 namespace norvalume {
 
@@ -14,8 +16,8 @@ class LongLine {
   struct Rule {
     bool progress = false;  // holds "prog", in any case
     bool cpuTime = false;   // holds "cpu"
-    // What the line's value is read from, as from the whole line: "=" and the number after the
-    // first "=", or the number at the line's start when there is none.
+    // A short text the line rule reads the same value from as from the whole line: "=" and the
+    // number after the first "=", or the number at the line's start when there is none.
     std::string valueText;
   };
   // Ends the line.
@@ -29,8 +31,8 @@ class LongLine {
   bool nonAscii_ = false;
   Rule rule_;
   bool sawEquals_ = false;
-  std::string head_;  // the number at the line's start, while there is no "="
-  bool headDone_ = false, valueDone_ = false;
+  NumberReader head_;   // the number at the line's start, while there is no "="
+  NumberReader value_;  // the number after the first "="
 };
 
 }  // namespace norvalume

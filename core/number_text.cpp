@@ -1,9 +1,9 @@
 #include "core/number_text.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <system_error>
+
+#include "core/exact_decimal.h"
 
 namespace norvalume {
 namespace {
@@ -15,116 +15,128 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// More significant digits than any double needs to round correctly; the rest only count as a
-// sticky non-zero digit, so a number of any length takes bounded memory.
-constexpr std::size_t kKeptDigits = 800;
 constexpr std::int64_t kExponentCeiling = 1'000'000'000;
 
-struct Mantissa {
-  std::string digits;         // significant digits, leading zeros dropped
-  std::int64_t exponent = 0;  // value = digits × 10^exponent
-  bool sticky = false;        // a dropped digit was not zero
-  bool any = false;           // at least one digit was read
-
-  void AddInteger(char d) {
-    any = true;
-    if (digits.empty() && d == '0') return;
-    if (digits.size() < kKeptDigits) {
-      digits.push_back(d);
-    } else {
-      ++exponent;
-      sticky = sticky || d != '0';
-    }
-  }
-  void AddFraction(char d) {
-    any = true;
-    if (digits.empty() && d == '0') {
-      --exponent;
-    } else if (digits.size() < kKeptDigits) {
-      digits.push_back(d);
-      --exponent;
-    } else {
-      sticky = sticky || d != '0';
-    }
-  }
-};
+bool TookSign(char c, bool& negative) {
+  if (c != '+' && c != '-') return false;
+  negative = c == '-';
+  return true;
+}
 
 }  // namespace
 
+void NumberReader::Add(std::string_view text) {
+  for (const char c : text) {
+    if (step_ == Step::kDone) return;
+    if (IsSkipped(c)) continue;
+    Take(c);
+  }
+}
+
+void NumberReader::Take(char c) {
+  switch (step_) {
+    case Step::kSign:
+      step_ = Step::kMantissa;
+      if (TookSign(c, negative_)) return;
+      [[fallthrough]];
+    case Step::kMantissa:
+      if (IsDigit(c)) return AddDigit(c);
+      if (c == '.' && !point_) {
+        point_ = true;
+      } else if (anyDigit_ && (c == 'e' || c == 'E' || c == 'd' || c == 'D')) {
+        step_ = Step::kExponentSign;
+      } else {
+        step_ = Step::kDone;
+      }
+      return;
+    case Step::kExponentSign:
+      step_ = Step::kExponent;
+      if (TookSign(c, exponentNegative_)) return;
+      [[fallthrough]];
+    case Step::kExponent:
+      if (!IsDigit(c)) {
+        step_ = Step::kDone;
+        return;
+      }
+      exponent_ = std::min(kExponentCeiling, exponent_ * 10 + (c - '0'));
+      return;
+    case Step::kDone:
+      return;
+  }
+}
+
+void NumberReader::AddDigit(char d) {
+  anyDigit_ = true;
+  if (digits_.empty() && d == '0') {
+    if (point_) --scale_;
+    return;
+  }
+  if (digits_.size() < kKeptDigits) {
+    digits_.push_back(d);
+    if (point_) --scale_;
+    return;
+  }
+  if (!point_) ++scale_;
+  sticky_ = sticky_ || d != '0';
+}
+
+double NumberReader::Value() const {
+  return Exact().value_or(0.0);
+}
+
+std::optional<double> NumberReader::Exact() const {
+  if (digits_.empty()) return 0.0;
+  std::string digits = digits_;
+  std::int64_t scale = scale_ + (exponentNegative_ ? -exponent_ : exponent_);
+  if (sticky_) {
+    // Past the kept digits only whether one is not zero counts: it breaks a tie upwards.
+    digits.push_back('1');
+    --scale;
+  }
+  const std::optional<double> value =
+      exact_decimal::ToBinary(digits, scale, exact_decimal::kDouble);
+  if (!value) return std::nullopt;
+  return negative_ ? -*value : *value;
+}
+
 double ParseNumber(std::string_view text) {
-  std::size_t i = 0;
-  const auto skip = [&] {
-    while (i < text.size() && IsSkipped(text[i])) ++i;
+  NumberReader reader;
+  reader.Add(text);
+  return reader.Value();
+}
+
+std::optional<double> ReadDecimal(std::string_view text) {
+  // Checked here, read by the number rule: what passes holds no blank and no D.
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i > from;
   };
-  skip();
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+  bool any = digits();
+  if (i < text.size() && text[i] == '.') {
     ++i;
+    any = digits() || any;
   }
-  Mantissa m;
-  bool point = false;
-  for (;; ++i) {
-    skip();
-    if (i >= text.size()) break;
-    const char c = text[i];
-    if (IsDigit(c)) {
-      point ? m.AddFraction(c) : m.AddInteger(c);
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  std::int64_t exponent = 0;
-  if (m.any && i < text.size() &&
-      (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+  if (!any) return std::nullopt;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    skip();
-    bool expNegative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      expNegative = text[i] == '-';
-      ++i;
-    }
-    for (;; ++i) {
-      skip();
-      if (i >= text.size() || !IsDigit(text[i])) break;
-      exponent = std::min(kExponentCeiling, exponent * 10 + (text[i] - '0'));
-    }
-    if (expNegative) exponent = -exponent;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (!digits()) return std::nullopt;
   }
-  if (m.digits.empty()) return 0.0;
-  if (m.sticky) {
-    m.digits.push_back('1');
-    --m.exponent;
-  }
-  const std::int64_t e = m.exponent + exponent;
-  if (e > 100'000 || e < -100'000) return 0.0;  // far beyond a double either way
-  std::string normal = m.digits;
-  normal.push_back('e');
-  normal.append(std::to_string(e));
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  if (ec != std::errc() || !std::isfinite(value)) return 0.0;
-  return negative ? -value : value;
+  if (i != text.size()) return std::nullopt;
+  NumberReader reader;
+  reader.Add(text);
+  return reader.Exact();
 }
 
 std::string FormatPercent(double value, PercentPattern pattern) {
   if (!std::isfinite(value)) value = 0.0;
   // Fifteen significant digits, as the value is shown elsewhere, then a decimal shift for ×100.
-  char buffer[64];
-  const auto res =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-  const std::string_view sci(buffer, static_cast<std::size_t>(res.ptr - buffer));
-  const bool negative = sci.front() == '-';
-  const std::size_t epos = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, epos)) {
-    if (IsDigit(c)) digits.push_back(c);
-  }
-  int exp10 = 0;
-  std::from_chars(sci.data() + epos + 1 + (sci[epos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                  exp10);
+  const bool negative = std::signbit(value);
+  const exact_decimal::Digits rounded = exact_decimal::RoundedDigits(value, 15);
+  const std::string& digits = rounded.digits;
+  const int exp10 = rounded.exponent;
   const long intDigits = static_cast<long>(exp10) + 3;  // digits before the point after × 100
 
   std::string whole;
@@ -167,20 +179,56 @@ std::string FormatPercent(double value, PercentPattern pattern) {
 }
 
 namespace {
-template <typename Float>
-std::string Shortest(Float value) {
+
+// As the C++ library writes a value by default: the shorter of the fixed and the scientific
+// form of the fewest digits that read back, the fixed one when they are as long.
+std::string Shortest(double value, exact_decimal::Format format) {
   if (value == 0) return "0";  // also for a negative zero
-  char buffer[64];
-  const auto res = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, res.ptr);
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  const exact_decimal::Digits d = exact_decimal::ShortestDigits(value, format);
+  const std::string& s = d.digits;
+  const int n = static_cast<int>(s.size());
+  std::string fixed;
+  if (d.exponent >= n - 1) {
+    // A whole number: of the texts as short, the library writes the one equal to the value.
+    const exact_decimal::Digits whole = exact_decimal::ExactDigits(value);
+    fixed = whole.digits +
+            std::string(static_cast<std::size_t>(whole.exponent) + 1 - whole.digits.size(), '0');
+  } else if (d.exponent >= 0) {
+    fixed = s.substr(0, static_cast<std::size_t>(d.exponent) + 1) + "." +
+            s.substr(static_cast<std::size_t>(d.exponent) + 1);
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-d.exponent - 1), '0') + s;
+  }
+  const int magnitude = d.exponent < 0 ? -d.exponent : d.exponent;
+  std::string scientific = s.substr(0, 1);
+  if (n > 1) scientific.append(".").append(s, 1);
+  scientific.append(d.exponent < 0 ? "e-" : "e+");
+  if (magnitude < 10) scientific.push_back('0');
+  scientific.append(std::to_string(magnitude));
+  std::string text = scientific.size() < fixed.size() ? scientific : fixed;
+  if (value < 0) text.insert(text.begin(), '-');
+  return text;
 }
+
 }  // namespace
 
 std::string ShortestText(float value) {
-  return Shortest(value);
+  return Shortest(value, exact_decimal::kFloat);
 }
 std::string ShortestText(double value) {
-  return Shortest(value);
+  return Shortest(value, exact_decimal::kDouble);
+}
+
+std::string ZeroPadded(std::int64_t value, int width) {
+  const std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::string digits = std::to_string(magnitude);
+  if (static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  if (value < 0) digits.insert(digits.begin(), '-');
+  return digits;
 }
 
 double RoundHalfEven(double value) {

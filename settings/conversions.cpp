@@ -1,6 +1,5 @@
 #include "settings/conversions.h"
 
-#include <charconv>
 #include <limits>
 #include <string>
 
@@ -33,15 +32,10 @@ std::optional<double> ToWhole(std::string_view text) {
     }
   }
   if (!digit) return std::nullopt;
-  // from_chars takes no plus sign and no bare leading point; it is locale-free, unlike strtod.
-  const bool negative = text.front() == '-';
-  std::string normal = negative ? "-" : "";
-  if (body.front() == '.') normal += '0';
-  normal.append(body);
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
-  if (ec != std::errc() || end != normal.data() + normal.size()) return std::nullopt;
-  return RoundHalfEven(value);
+  // ReadDecimal takes no plus sign.
+  const std::optional<double> value = ReadDecimal(text.front() == '+' ? text.substr(1) : text);
+  if (!value) return std::nullopt;
+  return RoundHalfEven(*value);
 }
 
 template <typename Int>

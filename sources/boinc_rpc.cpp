@@ -1,8 +1,6 @@
 #include "sources/boinc_rpc.h"
 
-#include <charconv>
-#include <cmath>
-
+#include "core/number_text.h"
 #include "sources/md5.h"
 #include "sources/xml_reader.h"
 
@@ -49,11 +47,7 @@ std::optional<double> Number(const XmlDocument& doc, const XmlElement& parent,
   const XmlElement* e = doc.Child(parent, name);
   if (e == nullptr) return std::nullopt;
   const std::string text = Trimmed(e->text);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-    return std::nullopt;
-  return value;
+  return ReadDecimal(text);
 }
 
 }  // namespace

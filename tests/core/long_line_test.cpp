@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <variant>
 
@@ -58,6 +60,27 @@ TEST(LongLine, AnySplitGivesTheWholeLinesRule) {
         EXPECT_EQ(value, whole.cpuSeconds);
       }
     }
+  }
+}
+
+// Lines of megabytes of digits, read in bounded memory, round exactly as their whole text does:
+// the midpoint between two doubles, which only the far end of the line moves off.
+TEST(LongLine, MegabytesOfDigitsRoundAsTheWholeText) {
+  const double v = 0.631873;
+  const long double middle = (static_cast<long double>(v) + std::nextafter(v, 1.0)) / 2;
+  char buffer[1200];
+  const auto res =
+      std::to_chars(buffer, buffer + sizeof buffer, middle, std::chars_format::fixed, 1100);
+  const std::string digits(buffer, res.ptr);
+  const std::string zeros(3 << 20, '0');
+  testing::FakeFileSystem fs;
+  for (const std::string& tail : {std::string(), zeros, zeros + "1", zeros + "1" + zeros}) {
+    const std::string text = digits + tail;
+    fs.files["/s"].content = "cpu=5\r\nprog=" + text + "\r\n";
+    double whole = 0;
+    std::from_chars(text.data(), text.data() + text.size(), whole);
+    const WorkUnit unit = ReadStateFile("/s", fs, WorkUnit{});
+    EXPECT_EQ(ProgressValue(unit.progress), whole) << tail.size();
   }
 }
 
