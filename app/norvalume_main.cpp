@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (const auto answer = norvalume::GadgetOptionAnswer(args, settings.path)) {
       const std::string failure = norvalume::platform::WriteToTerminal(*answer);
       if (failure.empty()) return 0;
-      std::fprintf(stderr, "norvalume: cannot write the answer: %s\n", failure.c_str());
+      std::fputs(("norvalume: cannot write the answer: " + failure + "\n").c_str(), stderr);
       return 1;
     }
     const auto platform = norvalume::platform::MakePlatform(argc, argv);
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     gadget.Start(settings);
     return platform->Run();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "norvalume: %s\n", e.what());
+    std::fputs(("norvalume: " + std::string(e.what()) + "\n").c_str(), stderr);
     return 1;
   }
 }

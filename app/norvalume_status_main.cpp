@@ -32,6 +32,6 @@ int main(int argc, char** argv) {
                                                  *files, out, err, follower);
   const std::string failure = WriteOut(out, err);
   if (failure.empty()) return status;
-  std::fprintf(stderr, "norvalume-status: cannot write the output: %s\n", failure.c_str());
+  std::fputs(("norvalume-status: cannot write the output: " + failure + "\n").c_str(), stderr);
   return 1;
 }

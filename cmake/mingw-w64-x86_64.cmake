@@ -14,3 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # the linker keeps only what is reached (norvalume.exe: 861,184 bytes become 806,400).
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
+# Built for size: the program waits on the user and the client, not on its code (the scan's loops
+# keep -O2, see core/). With the library's float formatter and demangler gone as well, this makes
+# norvalume.exe 806,400 bytes become 338,944 (norvalume-status.exe: 726,016 become 275,456).
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a Release build")

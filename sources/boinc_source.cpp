@@ -1,13 +1,25 @@
 #include "sources/boinc_source.h"
 
-#include <future>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/clock.h"
 #include "sources/watch_texts.h"
 
 namespace norvalume::sources {
+namespace {
+
+// One host's answer, handed from its thread; shared, as the thread may outlive the refresh.
+struct Answer {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::optional<HostReport> report;
+};
+
+}  // namespace
 
 BoincSource::BoincSource(BoincSettings settings, AskFunction ask)
     : settings_(std::move(settings)), ask_(std::move(ask)) {}
@@ -16,28 +28,35 @@ Reading BoincSource::Read() {
   const platform::Deadline deadline = std::chrono::steady_clock::now() + kHostDeadline;
   // One thread a host. A host whose name lookup overruns the deadline (the resolver has none of
   // its own) is left to finish alone: the thread owns what it needs, and its answer is dropped.
-  std::vector<std::future<HostReport>> pending(settings_.hosts.size());
+  std::vector<std::shared_ptr<Answer>> pending(settings_.hosts.size());
   for (std::size_t i = 0; i < settings_.hosts.size(); ++i) {
     Backoff& b = backoff_[i];
     if (b.refreshesToSkip > 0) continue;
-    auto task = std::make_shared<std::packaged_task<HostReport()>>(
-        [ask = ask_, host = settings_.hosts[i], password = settings_.password, deadline] {
-          return ask(host, password, deadline);
-        });
-    pending[i] = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
+    pending[i] = std::make_shared<Answer>();
+    std::thread([answer = pending[i], ask = ask_, host = settings_.hosts[i],
+                 password = settings_.password, deadline] {
+      HostReport report = ask(host, password, deadline);
+      const std::lock_guard<std::mutex> hold(answer->lock);
+      answer->report = std::move(report);
+      answer->arrived.notify_one();
+    }).detach();
   }
   WatchStatus status;
   for (std::size_t i = 0; i < settings_.hosts.size(); ++i) {
     Backoff& b = backoff_[i];
     HostReport report;
-    const bool asked = pending[i].valid();
+    const bool asked = pending[i] != nullptr;
+    std::unique_lock<std::mutex> hold;
+    if (asked) {
+      hold = std::unique_lock<std::mutex>(pending[i]->lock);
+      pending[i]->arrived.wait_until(hold, deadline + std::chrono::seconds(1),
+                                     [&] { return pending[i]->report.has_value(); });
+    }
     if (!asked) {
       --b.refreshesToSkip;
       report = b.last;
-    } else if (pending[i].wait_until(deadline + std::chrono::seconds(1)) ==
-               std::future_status::ready) {
-      report = pending[i].get();
+    } else if (pending[i]->report) {
+      report = std::move(*pending[i]->report);
     } else {
       report.condition = {settings_.hosts[i].host, settings_.hosts[i].port,
                           HostStatus::kUnreachable, "no answer in time", false};

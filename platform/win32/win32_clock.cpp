@@ -27,7 +27,10 @@ std::int64_t UnixNow() {
 std::string BoincDataFolder() {
   wchar_t* folder = nullptr;
   std::string path;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &folder)))
+  // Its own copy: the system's GUID library would bring every GUID Windows has (39 KB).
+  static constexpr KNOWNFOLDERID kProgramData = {
+      0x62ab5d82, 0xfdc1, 0x4dc3, {0xa9, 0xdd, 0x07, 0x0d, 0x1d, 0x49, 0x5d, 0x97}};
+  if (SUCCEEDED(SHGetKnownFolderPath(kProgramData, 0, nullptr, &folder)))
     path = win32::Utf8(folder) + "\\BOINC";
   CoTaskMemFree(folder);
   return path.empty() ? "C:\\ProgramData\\BOINC" : path;

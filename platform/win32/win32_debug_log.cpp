@@ -25,7 +25,7 @@ std::string win32::ErrorText(unsigned long error) {
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
   std::wstring reason =
-      length > 0 ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+      length > 0 ? std::wstring(text, length) : win32::Wide("error " + std::to_string(error));
   LocalFree(text);
   while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
   return Utf8(reason);

@@ -98,7 +98,8 @@ std::unique_ptr<Connection> Connect(const std::string& host, int port, Deadline 
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   ADDRINFOW* found = nullptr;
-  if (GetAddrInfoW(win32::Wide(host).c_str(), std::to_wstring(port).c_str(), &hints, &found) != 0) {
+  if (GetAddrInfoW(win32::Wide(host).c_str(), win32::Wide(std::to_string(port)).c_str(), &hints,
+                   &found) != 0) {
     error = win32::ErrorText(static_cast<unsigned long>(WSAGetLastError()));
     return nullptr;
   }
