@@ -260,13 +260,17 @@ class TailScanner {
   // The last line of each kind; nullopt when the file must be read forwards instead (a read
   // error, or a line too long to keep whole).
   std::optional<Found> Run() {
-    std::string buffer(std::min<std::uint64_t>(block_, size_), '\0');
+    std::string buffer(std::min<std::uint64_t>(kGrowth * block_, size_), '\0');
     std::uint64_t lineEnd = size_;  // where the line being sought ends (exclusive)
+    std::size_t length = block_;    // each block twice the last, up to kGrowth times the first
+    int blocks = 0;
     for (std::uint64_t blockEnd = size_; blockEnd > 0 && !Done();) {
-      const std::uint64_t blockStart = blockEnd - std::min<std::uint64_t>(block_, blockEnd);
-      const auto length = static_cast<std::size_t>(blockEnd - blockStart);
-      if (!ReadFully(buffer.data(), length, blockStart)) return std::nullopt;
-      for (std::size_t i = length; i > 0 && !Done(); --i) {
+      // Not near the end: the forward pass finds it at the speed of memory.
+      if (++blocks > kBlocksBeforeGivingUp) return std::nullopt;
+      const std::uint64_t blockStart = blockEnd - std::min<std::uint64_t>(length, blockEnd);
+      const auto held = static_cast<std::size_t>(blockEnd - blockStart);
+      if (!ReadFully(buffer.data(), held, blockStart)) return std::nullopt;
+      for (std::size_t i = held; i > 0 && !Done(); --i) {
         if (!IsLineEnd(buffer[i - 1])) continue;
         const std::uint64_t lineStart = blockStart + i;
         if (!Take(lineStart, lineEnd, buffer, blockStart, blockEnd)) return std::nullopt;
@@ -275,6 +279,7 @@ class TailScanner {
       if (Done()) break;
       if (lineEnd - blockStart > kLongestLine) return std::nullopt;
       blockEnd = blockStart;
+      length = std::min(2 * length, kGrowth * block_);
     }
     if (!Done() && !Take(0, lineEnd, buffer, 0, 0)) return std::nullopt;  // the first line
     return found_;
@@ -282,6 +287,8 @@ class TailScanner {
 
  private:
   static constexpr std::uint64_t kLongestLine = 1u << 20;
+  static constexpr std::size_t kGrowth = 16;
+  static constexpr int kBlocksBeforeGivingUp = 8;
 
   bool Done() const { return found_.progressLine && found_.cpuTimeLine; }
 

@@ -18,9 +18,9 @@ std::vector<std::string> SplitString(std::string_view text, char delimiter);
 // The work unit after reading the state file at path, given what was known before. No ordinary
 // file there: progress the integer 0 and CPU time 0. A file that cannot be read to its end changes
 // nothing; a kind of line the file lacks keeps its value.
-// The file is read from its end in blocks of tailBlock bytes where it can be, which gives the
-// same result as reading it forwards.
-inline constexpr std::size_t kTailBlock = 64 * 1024;
+// The file is read from its end where it can be, in blocks from tailBlock bytes up to 16 times
+// that, and forwards when what is sought is not in the last few blocks; both give the same result.
+inline constexpr std::size_t kTailBlock = 4 * 1024;
 WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
                        std::size_t tailBlock = kTailBlock);
 // The same, always read forwards from the start: the reference the other is held to.
