@@ -17,6 +17,11 @@ struct TwipRect {
   float left = 0, top = 0, width = 0, height = 0;
 };
 
+struct ScreenArea {
+  TwipRect whole;  // all the screen shows
+  TwipRect work;   // less its panels and taskbars
+};
+
 struct Font {
   std::string face;  // "" for the platform's default typeface
   float points = 0;  // 0 for the default size
@@ -199,8 +204,8 @@ class Platform {
   // The screen's width and height, in twips.
   virtual float ScreenWidth() = 0;
   virtual float ScreenHeight() = 0;
-  // Every screen's work area (the screen less its panels and taskbars), in twips.
-  virtual std::vector<TwipRect> WorkAreas() = 0;
+  // Every screen, whole and less its panels and taskbars, in twips.
+  virtual std::vector<ScreenArea> Screens() = 0;
   // Makes this process the one that runs for key (a file-name-safe text) for this user. True when
   // no other does; onAnotherStart then runs, from the event loop, whenever a later start asks.
   // False when one runs already: it has been asked to show itself.

@@ -36,16 +36,16 @@ float Clamp(float start, float length, float from, float room) {
 }  // namespace
 
 platform::TwipRect KeepReachable(platform::TwipRect window,
-                                 const std::vector<platform::TwipRect>& areas, float minWidth,
+                                 const std::vector<platform::ScreenArea>& screens, float minWidth,
                                  float minHeight) {
-  if (areas.empty()) return window;
+  if (screens.empty()) return window;
   const platform::TwipRect* nearest = nullptr;
   double best = std::numeric_limits<double>::infinity();
-  for (const platform::TwipRect& area : areas) {
-    if (EnoughOn(window, area, minWidth, minHeight)) return window;
-    if (const double d = Distance(window, area); d < best) {
+  for (const platform::ScreenArea& screen : screens) {
+    if (EnoughOn(window, screen.whole, minWidth, minHeight)) return window;
+    if (const double d = Distance(window, screen.work); d < best) {
       best = d;
-      nearest = &area;
+      nearest = &screen.work;
     }
   }
   window.left = Clamp(window.left, window.width, nearest->left, nearest->width);

@@ -64,7 +64,7 @@ void StatusWindow::KeepOnScreen() {
   const platform::TwipRect now{window_->Left(), window_->Top(), window_->Width(),
                                window_->Height()};
   const platform::TwipRect reachable =
-      KeepReachable(now, platform_.WorkAreas(), kReachablePixels * platform_.TwipsPerPixelX(),
+      KeepReachable(now, platform_.Screens(), kReachablePixels * platform_.TwipsPerPixelX(),
                     kReachablePixels * platform_.TwipsPerPixelY());
   if (reachable.left != now.left || reachable.top != now.top)
     window_->Move(reachable.left, reachable.top, now.width, now.height);

@@ -101,7 +101,8 @@ class FakePlatform final : public platform::Platform {
   float twipsPerPixel = 15;
   std::function<void(FakeWindow&)> duringModal;  // runs while a window is shown modally
   std::function<void()> duringMessage;           // runs once while a message box is open
-  std::vector<platform::TwipRect> workAreas{{0, 0, 1024 * 15, 768 * 15}};
+  std::vector<platform::ScreenArea> screens{
+      {{0, 0, 1024 * 15, 768 * 15}, {0, 0, 1024 * 15, 768 * 15}}};
   bool anotherRunning = false;  // ClaimSingleInstance finds one running for the key
   std::string instanceKey;
   std::function<void()> anotherStart, endRequest, displayLost;  // as the program registered them
@@ -150,7 +151,7 @@ class FakePlatform final : public platform::Platform {
   float TwipsPerPixelY() override { return twipsPerPixel; }
   float ScreenWidth() override { return 1024 * twipsPerPixel; }
   float ScreenHeight() override { return 768 * twipsPerPixel; }
-  std::vector<platform::TwipRect> WorkAreas() override { return workAreas; }
+  std::vector<platform::ScreenArea> Screens() override { return screens; }
   bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnother) override {
     instanceKey = key;
     Record(anotherRunning ? "ClaimSingleInstance: another runs" : "ClaimSingleInstance");

@@ -98,14 +98,15 @@ float QtPlatform::ScreenHeight() {
   return screen == nullptr ? 0 : static_cast<float>(screen->geometry().height()) * TwipsPerPixelY();
 }
 
-std::vector<TwipRect> QtPlatform::WorkAreas() {
-  std::vector<TwipRect> areas;
+std::vector<ScreenArea> QtPlatform::Screens() {
+  std::vector<ScreenArea> areas;
   const float tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect r = screen->availableGeometry();
-    areas.push_back({static_cast<float>(r.x()) * tx, static_cast<float>(r.y()) * ty,
-                     static_cast<float>(r.width()) * tx, static_cast<float>(r.height()) * ty});
-  }
+  const auto twips = [&](const QRect& r) {
+    return TwipRect{static_cast<float>(r.x()) * tx, static_cast<float>(r.y()) * ty,
+                    static_cast<float>(r.width()) * tx, static_cast<float>(r.height()) * ty};
+  };
+  for (const QScreen* screen : QGuiApplication::screens())
+    areas.push_back({twips(screen->geometry()), twips(screen->availableGeometry())});
   return areas;
 }
 

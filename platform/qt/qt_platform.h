@@ -27,7 +27,7 @@ class QtPlatform final : public Platform {
   float TwipsPerPixelY() override;
   float ScreenWidth() override;
   float ScreenHeight() override;
-  std::vector<TwipRect> WorkAreas() override;
+  std::vector<ScreenArea> Screens() override;
   bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) override;
   void ReleaseSingleInstance() override { session_.ReleaseSingleInstance(); }
   void OnEndRequest(std::function<void()> ending) override {

@@ -98,25 +98,26 @@ float Win32Platform::ScreenHeight() {
 }
 
 namespace {
-BOOL CALLBACK AddWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM monitors) {
   MONITORINFO info{};
   info.cbSize = sizeof info;
   if (GetMonitorInfoW(monitor, &info))
-    reinterpret_cast<std::vector<RECT>*>(areas)->push_back(info.rcWork);
+    reinterpret_cast<std::vector<MONITORINFO>*>(monitors)->push_back(info);
   return TRUE;
 }
 }  // namespace
 
-std::vector<TwipRect> Win32Platform::WorkAreas() {
-  std::vector<RECT> rects;
-  EnumDisplayMonitors(nullptr, nullptr, AddWorkArea, reinterpret_cast<LPARAM>(&rects));
+std::vector<ScreenArea> Win32Platform::Screens() {
+  std::vector<MONITORINFO> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
   const float tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-  std::vector<TwipRect> areas;
-  for (const RECT& r : rects) {
-    areas.push_back({static_cast<float>(r.left) * tx, static_cast<float>(r.top) * ty,
-                     static_cast<float>(r.right - r.left) * tx,
-                     static_cast<float>(r.bottom - r.top) * ty});
-  }
+  const auto twips = [&](const RECT& r) {
+    return TwipRect{static_cast<float>(r.left) * tx, static_cast<float>(r.top) * ty,
+                    static_cast<float>(r.right - r.left) * tx,
+                    static_cast<float>(r.bottom - r.top) * ty};
+  };
+  std::vector<ScreenArea> areas;
+  for (const MONITORINFO& m : monitors) areas.push_back({twips(m.rcMonitor), twips(m.rcWork)});
   return areas;
 }
 

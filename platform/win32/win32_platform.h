@@ -42,7 +42,7 @@ class Win32Platform final : public Platform {
   float TwipsPerPixelY() override;
   float ScreenWidth() override;
   float ScreenHeight() override;
-  std::vector<TwipRect> WorkAreas() override;
+  std::vector<ScreenArea> Screens() override;
   bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) override;
   void ReleaseSingleInstance() override;
   void OnEndRequest(std::function<void()> ending) override { ending_ = std::move(ending); }

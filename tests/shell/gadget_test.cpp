@@ -282,7 +282,8 @@ TEST_F(Sequence, ASavedPlaceNoScreenShowsIsBroughtBack) {
   };
   for (const auto& c : cases) {
     const std::string body = std::string("[SYSTEM]\r\n") + c.settings + "\r\n";
-    platform.workAreas = c.areas;
+    platform.screens.clear();
+    for (const platform::TwipRect& area : c.areas) platform.screens.push_back({area, area});
     Start(body);
     EXPECT_EQ(window->left, c.left) << c.settings;
     EXPECT_EQ(window->top, c.top) << c.settings;

@@ -6,12 +6,15 @@
 namespace norvalume::shell {
 namespace {
 
+using platform::ScreenArea;
 using platform::TwipRect;
 
-constexpr float kPx = 15;                                            // twips per pixel
-constexpr float kMin = 20 * kPx;                                     // 20 pixels must be seen
-const TwipRect kLeftScreen{0, 0, 1920 * kPx, 1040 * kPx};            // its work area
-const TwipRect kRightScreen{1920 * kPx, 0, 1280 * kPx, 1024 * kPx};  // a second monitor
+constexpr float kPx = 15;         // twips per pixel
+constexpr float kMin = 20 * kPx;  // 20 pixels must be seen
+// A screen with a 40-pixel taskbar at its foot, and a second monitor without one.
+const ScreenArea kLeftScreen{{0, 0, 1920 * kPx, 1080 * kPx}, {0, 0, 1920 * kPx, 1040 * kPx}};
+const ScreenArea kRightScreen{{1920 * kPx, 0, 1280 * kPx, 1024 * kPx},
+                              {1920 * kPx, 0, 1280 * kPx, 1024 * kPx}};
 
 TEST(Placement, WindowsOffEveryScreenComeBackToTheNearest) {
   const struct {
@@ -29,6 +32,8 @@ TEST(Placement, WindowsOffEveryScreenComeBackToTheNearest) {
       {"below the shorter screen, right of the taller", 2500, 1030, 2500, 1024 - 47},
       {"far below and left", -500, 5000, 0, 1040 - 47},
       {"half over the taskbar, enough showing", 100, 1010, 100, 1010},
+      {"under the taskbar, on the screen", 100, 1045, 100, 1045},
+      {"under the taskbar, 19 pixels on the screen", 100, 1061, 100, 1040 - 47},
   };
   for (const auto& c : cases) {
     const TwipRect moved = KeepReachable({c.left * kPx, c.top * kPx, 150 * kPx, 47 * kPx},
@@ -44,10 +49,21 @@ TEST(Placement, EdgeCases) {
   const TwipRect same = KeepReachable(window, {}, kMin, kMin);  // no screens known: left alone
   EXPECT_EQ(same.left, window.left);
   // A window wider than the screen goes to its left edge.
-  const TwipRect wide = KeepReachable({5000, 100, 20000, 705}, {{0, 0, 15000, 11000}}, kMin, kMin);
+  const ScreenArea screen{{0, 0, 15000, 11000}, {0, 0, 15000, 11000}};
+  const TwipRect wide = KeepReachable({5000, 100, 20000, 705}, {screen}, kMin, kMin);
   EXPECT_EQ(wide.left, 5000);  // enough of it shows already
-  const TwipRect off = KeepReachable({-30000, 100, 20000, 705}, {{0, 0, 15000, 11000}}, kMin, kMin);
+  const TwipRect off = KeepReachable({-30000, 100, 20000, 705}, {screen}, kMin, kMin);
   EXPECT_EQ(off.left, 0);
+}
+
+TEST(Placement, APlaceUnderAPanelStands) {
+  // A 40-pixel panel at the top of a 1366 × 768 screen, a 48-pixel bar at its foot.
+  const ScreenArea screen{{0, 0, 1366 * kPx, 768 * kPx}, {0, 40 * kPx, 1366 * kPx, 680 * kPx}};
+  for (const float top : {0.0f, 721.0f}) {
+    const TwipRect moved = KeepReachable({0, top * kPx, 150 * kPx, 47 * kPx}, {screen}, kMin, kMin);
+    EXPECT_EQ(moved.top, top * kPx);
+    EXPECT_EQ(moved.left, 0);
+  }
 }
 
 }  // namespace
