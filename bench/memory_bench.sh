@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Resident memory of the gadget around one refresh of a state file with a 50 MB line, against a
+# Resident memory of the gadget around one refresh of a state file with a 200 MB line, against a
 # refresh of an ordinary file: the peak (VmHWM) and what stays (VmRSS) once the refresh is done.
 # Runs each gadget given on Qt's offscreen platform. Usage: memory_bench.sh GADGET...
 set -euo pipefail
 dir=$(mktemp -d)
 trap 'pkill -P $$ 2>/dev/null; rm -rf "$dir"' EXIT
-mb=$((50 << 20))
+mb=$((200 << 20))
 printf 'cpu=21947.25\r\nprog=0.631873\r\n' >"$dir/ordinary.txt"
 { printf 'cpu=5\r\n'; head -c $mb /dev/zero | tr '\0' 'x'; } >"$dir/no-word.txt"
 { printf 'cpu=5\r\nprog=0.'; head -c $mb /dev/zero | tr '\0' '5'; } >"$dir/long-value.txt"

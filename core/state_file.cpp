@@ -85,8 +85,8 @@ bool WordAt(const char* b, std::size_t i, std::size_t n) {
 
 // One pass over the file, the way grep goes: the words are sought across the buffer, and only
 // around a hit are the line's ends looked for. Lines end at CR LF, CR or LF, the same pieces that
-// line input ended at CR LF or CR and then cut at LF would give. The buffer holds at most a
-// megabyte and a chunk: a longer line is taken in pieces (LongLine). Every byte is looked at a
+// line input ended at CR LF or CR and then cut at LF would give. The buffer holds at most two
+// chunks (half a megabyte): a longer line is taken in pieces (LongLine). Every byte is looked at a
 // bounded number of times.
 class StateScanner {
  public:
@@ -231,7 +231,7 @@ class StateScanner {
   }
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  static constexpr std::size_t kLargestHeld = 4 * kChunk;
+  static constexpr std::size_t kLargestHeld = kChunk;
   Found& found_;
   std::size_t cap_ = kChunk;
   std::unique_ptr<char[]> buf_;
