@@ -1,11 +1,15 @@
 // Reading generated state files of 1 KB, 1 MB and 100 MB through the real file system.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/state_file.h"
+#include "sources/classic_source.h"
 
 namespace {
 
@@ -36,6 +40,29 @@ BENCHMARK(BM_ReadStateFile)
     ->Arg(1 << 20)
     ->Arg(100 << 20)
     ->Unit(benchmark::kMicrosecond);
+
+// The least a refresh can cost: open, fstat, a read of the last 4 KiB, close.
+void BM_Floor(benchmark::State& state) {
+  const std::string path = StateFile(state.range(0));
+  char buffer[4096];
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const off_t from = st.st_size > 4096 ? st.st_size - 4096 : 0;
+    benchmark::DoNotOptimize(::pread(fd, buffer, sizeof buffer, from));
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_Floor)->Arg(1 << 10)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
+
+// One whole refresh of the classic source: the file read, the finish time and the texts.
+void BM_ClassicRefresh(benchmark::State& state) {
+  const auto files = norvalume::platform::MakeSystemFileSystem();
+  norvalume::sources::ClassicSource source(StateFile(state.range(0)), *files);
+  for (auto _ : state) benchmark::DoNotOptimize(source.Read());
+}
+BENCHMARK(BM_ClassicRefresh)->Arg(1 << 10)->Arg(100 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -209,6 +209,17 @@ std::optional<double> ToBinary(std::string_view digits, std::int64_t exponent, F
   const std::int64_t magnitude = static_cast<std::int64_t>(digits.size()) + exponent;
   const int bound = DecimalExponentBound(format);
   if (magnitude > bound || magnitude < -bound) return std::nullopt;
+  // The usual short number: both parts exact in a double, so one rounded division or product
+  // is the correctly rounded value.
+  const std::size_t last = digits.find_last_not_of('0');
+  const std::int64_t shift = exponent + static_cast<std::int64_t>(digits.size() - 1 - last);
+  if (format.mantissaBits == kDouble.mantissaBits && last < 15 && shift >= -22 && shift <= 22) {
+    double whole = 0;
+    for (std::size_t i = 0; i <= last; ++i) whole = whole * 10 + (digits[i] - '0');
+    double power = 1;
+    for (std::int64_t i = 0; i < (shift < 0 ? -shift : shift); ++i) power *= 10;
+    return shift < 0 ? whole / power : whole * power;
+  }
   Natural numerator;
   for (std::size_t i = 0; i < digits.size(); i += 9) {
     const std::size_t n = std::min<std::size_t>(9, digits.size() - i);

@@ -351,14 +351,11 @@ std::optional<Found> ReadFound(const std::string& path, platform::FileSystem& fi
                                std::size_t block) {
   const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
   if (!in) return std::nullopt;
-  const std::optional<std::uint64_t> size = in->Size();
-  if (!size) return ScanForwards(*in);
-  const std::optional<platform::LocalDateTime> before = files.ModificationTime(path);
-  std::optional<Found> found = TailScanner(*in, *size, block).Run();
+  const std::optional<platform::FileStamp> before = in->Stamp();
+  if (!before) return ScanForwards(*in);
+  std::optional<Found> found = TailScanner(*in, before->size, block).Run();
   // Written to while it was read, or without a progress line: the forward pass decides.
-  if (!found || !found->progressLine || in->Size() != size ||
-      files.ModificationTime(path) != before)
-    return ReadForwards(path, files);
+  if (!found || !found->progressLine || in->Stamp() != before) return ReadForwards(path, files);
   return found;
 }
 

@@ -21,13 +21,26 @@ struct LocalDateTime {
   bool operator==(const LocalDateTime&) const = default;
 };
 
+// What tells a file's state apart: its size in bytes and the time of its last write, in the
+// system's own unit (a different time is a different write; the value means nothing else).
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class ByteReader {
  public:
   virtual ~ByteReader() = default;
   // Reads up to size bytes into buffer; the count read, 0 at the end, -1 on a read error.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
-  // The file's size in bytes now; nullopt where it cannot be told (only Read is used then).
-  virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
+  // The open file's stamp now, in one question to the system; nullopt where it cannot be told
+  // (only Read is used then).
+  virtual std::optional<FileStamp> Stamp() { return std::nullopt; }
+  std::optional<std::uint64_t> Size() {
+    const std::optional<FileStamp> s = Stamp();
+    return s ? std::optional<std::uint64_t>(s->size) : std::nullopt;
+  }
   // Reads up to size bytes from offset on, as Read counts them; for a reader whose Size is
   // known. Read is not to be used after it.
   virtual std::ptrdiff_t ReadAt(char* /*buffer*/, std::size_t /*size*/, std::uint64_t /*offset*/) {

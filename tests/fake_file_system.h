@@ -76,9 +76,13 @@ class FakeFileSystem final : public platform::FileSystem {
   class Reader final : public platform::ByteReader {
    public:
     explicit Reader(FakeFile& file) : file_(file) {}
-    std::optional<std::uint64_t> Size() override {
+    std::optional<platform::FileStamp> Stamp() override {
       if (!file_.sizeKnown) return std::nullopt;
-      return file_.content.size();
+      const platform::LocalDateTime& t = file_.modified;
+      return platform::FileStamp{
+          file_.content.size(),
+          ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
+              t.second};
     }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
       if (offset > file_.content.size()) return 0;

@@ -32,10 +32,11 @@ class FdReader final : public ByteReader {
     }
   }
 
-  std::optional<std::uint64_t> Size() override {
+  std::optional<FileStamp> Stamp() override {
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                     std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
   }
 
   std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
@@ -144,7 +145,8 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {
-    // O_NONBLOCK: a FIFO swapped in after the ordinary-file test must not block the refresh.
+    // O_NONBLOCK: a FIFO swapped in after the ordinary-file test must not block the refresh. It
+    // changes nothing for the ordinary file that is read.
     posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.Valid()) {
       // Gone since it was found is no failure: the client may be replacing it.
@@ -153,7 +155,6 @@ class PosixFileSystem final : public FileSystem {
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return std::make_unique<FdReader>(std::move(fd), path);
   }
 

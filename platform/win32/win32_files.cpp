@@ -29,10 +29,13 @@ class HandleReader final : public ByteReader {
     return static_cast<std::ptrdiff_t>(got);
   }
 
-  std::optional<std::uint64_t> Size() override {
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h_, &size)) return std::nullopt;
-    return static_cast<std::uint64_t>(size.QuadPart);
+  std::optional<FileStamp> Stamp() override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h_, &info)) return std::nullopt;
+    return FileStamp{
+        (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime)};
   }
 
   std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
