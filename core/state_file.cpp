@@ -260,7 +260,11 @@ class TailScanner {
   // The last line of each kind; nullopt when the file must be read forwards instead (a read
   // error, or a line too long to keep whole).
   std::optional<Found> Run() {
-    std::string buffer(std::min<std::uint64_t>(kGrowth * block_, size_), '\0');
+    // Not zeroed: only what a read filled is looked at.
+    const auto capacity =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kGrowth * block_, size_));
+    const auto storage = std::make_unique_for_overwrite<char[]>(capacity);
+    const std::string_view buffer(storage.get(), capacity);
     std::uint64_t lineEnd = size_;  // where the line being sought ends (exclusive)
     std::size_t length = block_;    // each block twice the last, up to kGrowth times the first
     int blocks = 0;
@@ -269,7 +273,7 @@ class TailScanner {
       if (++blocks > kBlocksBeforeGivingUp) return std::nullopt;
       const std::uint64_t blockStart = blockEnd - std::min<std::uint64_t>(length, blockEnd);
       const auto held = static_cast<std::size_t>(blockEnd - blockStart);
-      if (!ReadFully(buffer.data(), held, blockStart)) return std::nullopt;
+      if (!ReadFully(storage.get(), held, blockStart)) return std::nullopt;
       for (std::size_t i = held; i > 0 && !Done(); --i) {
         if (!IsLineEnd(buffer[i - 1])) continue;
         const std::uint64_t lineStart = blockStart + i;
@@ -303,14 +307,14 @@ class TailScanner {
 
   // Hands the line [start, end) to the line rule if it holds a word; lines inside the block held
   // are taken from it, others are read whole.
-  bool Take(std::uint64_t start, std::uint64_t end, const std::string& held,
-            std::uint64_t heldStart, std::uint64_t heldEnd) {
+  bool Take(std::uint64_t start, std::uint64_t end, std::string_view held, std::uint64_t heldStart,
+            std::uint64_t heldEnd) {
     if (end <= start) return true;
     if (end - start > kLongestLine) return false;
     std::string_view raw;
     if (start >= heldStart && end <= heldEnd) {
-      raw = std::string_view(held).substr(static_cast<std::size_t>(start - heldStart),
-                                          static_cast<std::size_t>(end - start));
+      raw = held.substr(static_cast<std::size_t>(start - heldStart),
+                        static_cast<std::size_t>(end - start));
     } else {
       line_.resize(static_cast<std::size_t>(end - start));
       if (!ReadFully(line_.data(), line_.size(), start)) return false;
@@ -339,24 +343,29 @@ std::optional<Found> ScanForwards(platform::ByteReader& in) {
   return found;
 }
 
-// The file at path, read forwards from its start.
-std::optional<Found> ReadForwards(const std::string& path, platform::FileSystem& files) {
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
-  if (!in) return std::nullopt;
-  return ScanForwards(*in);
+// What one pass over an open file found, and the file's last write as the pass saw it.
+struct Pass {
+  std::optional<Found> found;
+  std::optional<LocalDateTime> written;
+};
+
+Pass Forwards(platform::ByteReader& in) {
+  const std::optional<platform::FileStamp> stamp = in.Stamp();
+  return {ScanForwards(in), stamp ? stamp->writtenLocal : std::nullopt};
 }
 
 // The file read from its end where it can be, else forwards: the two give the same lines.
-std::optional<Found> ReadFound(const std::string& path, platform::FileSystem& files,
-                               std::size_t block) {
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
-  if (!in) return std::nullopt;
-  const std::optional<platform::FileStamp> before = in->Stamp();
-  if (!before) return ScanForwards(*in);
-  std::optional<Found> found = TailScanner(*in, before->size, block).Run();
+Pass ReadFound(platform::ByteReader& in, const std::string& path, platform::FileSystem& files,
+               std::size_t block) {
+  const std::optional<platform::FileStamp> before = in.Stamp();
+  if (!before) return {ScanForwards(in), std::nullopt};
+  std::optional<Found> found = TailScanner(in, before->size, block).Run();
   // Written to while it was read, or without a progress line: the forward pass decides.
-  if (!found || !found->progressLine || in->Stamp() != before) return ReadForwards(path, files);
-  return found;
+  if (!found || !found->progressLine || in.Stamp() != before) {
+    const std::unique_ptr<platform::ByteReader> again = files.OpenForReading(path);
+    return again ? Forwards(*again) : Pass{};
+  }
+  return {std::move(found), before->writtenLocal};
 }
 
 // unit with what a pass found; unchanged when the pass failed.
@@ -367,22 +376,43 @@ WorkUnit Applied(const std::optional<Found>& found, WorkUnit unit) {
   return unit;
 }
 
+// The reading when the file could not be opened: none there, or one that cannot be read.
+StateFileReading Unopened(const std::string& path, platform::FileSystem& files, WorkUnit unit) {
+  if (!files.IsOrdinaryFile(path)) return {{std::int16_t{0}, 0.0}, false, std::nullopt};
+  return {unit, true, files.ModificationTime(path)};
+}
+
 }  // namespace
+
+StateFileReading ReadStateFileOnce(const std::string& path, platform::FileSystem& files,
+                                   WorkUnit unit, std::size_t tailBlock) {
+  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  if (!in) return Unopened(path, files, unit);
+  const Pass pass = ReadFound(*in, path, files, tailBlock);
+  // A pass that failed leaves the unit; the time is then asked of the path, as for a finish
+  // time shown later.
+  return {Applied(pass.found, unit), true,
+          pass.found ? pass.written : files.ModificationTime(path)};
+}
 
 WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
                        std::size_t tailBlock) {
-  if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
-  return Applied(ReadFound(path, files, tailBlock), unit);
+  return ReadStateFileOnce(path, files, unit, tailBlock).unit;
 }
 
 WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files,
                                WorkUnit unit) {
-  if (!files.IsOrdinaryFile(path)) return {std::int16_t{0}, 0.0};
-  return Applied(ReadForwards(path, files), unit);
+  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  if (!in) return Unopened(path, files, unit).unit;
+  return Applied(Forwards(*in).found, unit);
 }
 
 std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
                            platform::FileSystem& files) {
+  return FinishTimeText(unit, files.ModificationTime(statePath));
+}
+
+std::string FinishTimeText(const WorkUnit& unit, const std::optional<LocalDateTime>& written) {
   const double progress = ProgressValue(unit.progress);
   const double cpu = unit.cpuSeconds;
   if (progress == 0.0 || cpu == 0.0) return std::string(kCantCalculation);
@@ -391,10 +421,9 @@ std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
       remaining > std::numeric_limits<std::int32_t>::max()) {
     return std::string(kCantCalculation);
   }
-  const std::optional<LocalDateTime> base = files.ModificationTime(statePath);
-  if (!base) return std::string(kCantCalculation);
+  if (!written) return std::string(kCantCalculation);
   const std::optional<std::string> text =
-      FormatFinishTime(AddSeconds(*base, static_cast<std::int64_t>(remaining)));
+      FormatFinishTime(AddSeconds(*written, static_cast<std::int64_t>(remaining)));
   return text ? *text : std::string(kCantCalculation);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The client's state file: reading the progress and CPU time, and the finish estimate.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/date_time.h"
 #include "core/work_unit.h"
 #include "platform/file_system.h"
 
@@ -23,6 +25,15 @@ std::vector<std::string> SplitString(std::string_view text, char delimiter);
 inline constexpr std::size_t kTailBlock = 4 * 1024;
 WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
                        std::size_t tailBlock = kTailBlock);
+// One refresh's reading: the work unit as ReadStateFile gives it, whether an ordinary file was
+// there, and the local time of its last write as the read saw it (nullopt when unknown).
+struct StateFileReading {
+  WorkUnit unit;
+  bool ordinaryFile = false;
+  std::optional<LocalDateTime> written;
+};
+StateFileReading ReadStateFileOnce(const std::string& path, platform::FileSystem& files,
+                                   WorkUnit unit, std::size_t tailBlock = kTailBlock);
 // The same, always read forwards from the start: the reference the other is held to.
 WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files, WorkUnit unit);
 
@@ -30,5 +41,7 @@ WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& fi
 // still to go, or "Can't calculation" when there is nothing to go on or the result cannot be shown.
 std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
                            platform::FileSystem& files);
+// The same from the time of the state file's last write.
+std::string FinishTimeText(const WorkUnit& unit, const std::optional<LocalDateTime>& written);
 
 }  // namespace norvalume

@@ -22,10 +22,12 @@ struct LocalDateTime {
 };
 
 // What tells a file's state apart: its size in bytes and the time of its last write, in the
-// system's own unit (a different time is a different write; the value means nothing else).
+// system's own unit (a different time is a different write; the value means nothing else), and
+// that time as the local clock shows it.
 struct FileStamp {
   std::uint64_t size = 0;
   std::int64_t written = 0;
+  std::optional<LocalDateTime> writtenLocal;  // nullopt when it cannot be told
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -77,7 +79,8 @@ class FileSystem {
   virtual PathKind Examine(const std::string& path) = 0;
   // True only when an ordinary file exists at path: a directory, FIFO or device is not one.
   bool IsOrdinaryFile(const std::string& path) { return Examine(path) == PathKind::kOrdinaryFile; }
-  // Opens an ordinary file for reading without ever blocking; nullptr when that is not possible.
+  // Opens an ordinary file (as Examine tells them) for reading without ever blocking; nullptr
+  // when there is none or it cannot be opened.
   virtual std::unique_ptr<ByteReader> OpenForReading(const std::string& path) = 0;
   // Local date and time of the last write to path, to the second; nullopt when it cannot be read.
   virtual std::optional<LocalDateTime> ModificationTime(const std::string& path) = 0;

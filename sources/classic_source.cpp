@@ -8,10 +8,11 @@ ClassicSource::ClassicSource(std::string statePath, platform::FileSystem& files)
     : statePath_(std::move(statePath)), files_(files) {}
 
 Reading ClassicSource::Read() {
-  unit_ = ReadStateFile(statePath_, files_, unit_);
+  const StateFileReading read = ReadStateFileOnce(statePath_, files_, unit_);
+  unit_ = read.unit;
   Reading reading;
-  reading.texts = ComposeStatusTexts(unit_.progress, FinishTimeText(unit_, statePath_, files_));
-  reading.answered = files_.IsOrdinaryFile(statePath_);
+  reading.texts = ComposeStatusTexts(unit_.progress, FinishTimeText(unit_, read.written));
+  reading.answered = read.ordinaryFile;
   Task task;
   task.name = statePath_;
   task.fractionDone = ProgressValue(unit_.progress);

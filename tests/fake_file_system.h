@@ -79,10 +79,11 @@ class FakeFileSystem final : public platform::FileSystem {
     std::optional<platform::FileStamp> Stamp() override {
       if (!file_.sizeKnown) return std::nullopt;
       const platform::LocalDateTime& t = file_.modified;
-      return platform::FileStamp{
-          file_.content.size(),
-          ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
-              t.second};
+      const std::int64_t written =
+          ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
+      return platform::FileStamp{file_.content.size(), written,
+                                 file_.timeGone ? std::nullopt
+                                                : std::optional<platform::LocalDateTime>(t)};
     }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
       if (offset > file_.content.size()) return 0;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/debug_log.h"
 #include "platform/file_system.h"
@@ -18,9 +20,24 @@
 namespace norvalume::platform {
 namespace {
 
+std::optional<LocalDateTime> LocalTimeOf(time_t t) {
+  struct tm local {};
+  if (::localtime_r(&t, &local) == nullptr) return std::nullopt;
+  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+FileStamp StampOf(const struct stat& st) {
+  return FileStamp{static_cast<std::uint64_t>(st.st_size),
+                   std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec,
+                   LocalTimeOf(st.st_mtime)};
+}
+
 class FdReader final : public ByteReader {
  public:
-  FdReader(posix::UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+  // opened: the file's state as the open found it, the first stamp asked for.
+  FdReader(posix::UniqueFd fd, std::string path, const struct stat& opened)
+      : fd_(std::move(fd)), path_(std::move(path)), opened_(StampOf(opened)) {}
 
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     for (;;) {
@@ -33,10 +50,10 @@ class FdReader final : public ByteReader {
   }
 
   std::optional<FileStamp> Stamp() override {
+    if (opened_) return std::exchange(opened_, std::nullopt);
     struct stat st {};
     if (::fstat(fd_.Get(), &st) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_size),
-                     std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+    return StampOf(st);
   }
 
   std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
@@ -52,6 +69,7 @@ class FdReader final : public ByteReader {
  private:
   posix::UniqueFd fd_;
   std::string path_;
+  std::optional<FileStamp> opened_;
 };
 
 std::string ExecutableDirectory() {
@@ -155,17 +173,13 @@ class PosixFileSystem final : public FileSystem {
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::make_unique<FdReader>(std::move(fd), path);
+    return std::make_unique<FdReader>(std::move(fd), path, st);
   }
 
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    struct tm local {};
-    const time_t t = st.st_mtime;
-    if (::localtime_r(&t, &local) == nullptr) return std::nullopt;
-    return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                         local.tm_hour,        local.tm_min,     local.tm_sec};
+    return LocalTimeOf(st.st_mtime);
   }
 };
 

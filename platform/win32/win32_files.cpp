@@ -12,6 +12,20 @@
 namespace norvalume::platform {
 namespace {
 
+constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                               FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// What the local clock showed at written, with the daylight-saving rule of that date.
+std::optional<LocalDateTime> LocalTimeOf(const FILETIME& written) {
+  SYSTEMTIME utc, local;
+  if (!FileTimeToSystemTime(&written, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
+    return std::nullopt;
+  }
+  return LocalDateTime{local.wYear, local.wMonth,  local.wDay,
+                       local.wHour, local.wMinute, local.wSecond};
+}
+
 class HandleReader final : public ByteReader {
  public:
   HandleReader(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
@@ -35,7 +49,8 @@ class HandleReader final : public ByteReader {
     return FileStamp{
         (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
         static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                  info.ftLastWriteTime.dwLowDateTime)};
+                                  info.ftLastWriteTime.dwLowDateTime),
+        LocalTimeOf(info.ftLastWriteTime)};
   }
 
   std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
@@ -103,11 +118,8 @@ class Win32FileSystem final : public FileSystem {
     if (path.empty()) return PathKind::kNoOrdinaryFile;
     const std::wstring wide = win32::Wide(path);
     const DWORD a = GetFileAttributesW(wide.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES) {
-      constexpr DWORD kNotOrdinary = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
-                                     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (a != INVALID_FILE_ATTRIBUTES)
       return (a & kNotOrdinary) == 0 ? PathKind::kOrdinaryFile : PathKind::kNoOrdinaryFile;
-    }
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
       return PathKind::kUnexaminable;  // wildcards, a bad name, a drive not ready, no network
@@ -125,12 +137,19 @@ class Win32FileSystem final : public FileSystem {
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-      // Gone since it was found is no failure: the client may be replacing it.
-      if (GetLastError() != ERROR_FILE_NOT_FOUND) LogSystemError("opening " + path);
+      // Gone is no failure (the client may be replacing it), nor a folder or a hidden file.
+      const DWORD error = GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND && Examine(path) == PathKind::kOrdinaryFile) {
+        SetLastError(error);
+        LogSystemError("opening " + path);
+      }
       return nullptr;
     }
     auto reader = std::make_unique<HandleReader>(h, path);
-    if (GetFileType(h) != FILE_TYPE_DISK) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & kNotOrdinary) != 0)
+      return nullptr;
     return reader;
   }
 
@@ -138,13 +157,7 @@ class Win32FileSystem final : public FileSystem {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(win32::Wide(path).c_str(), GetFileExInfoStandard, &data))
       return std::nullopt;
-    SYSTEMTIME utc, local;
-    if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
-        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) {
-      return std::nullopt;
-    }
-    return LocalDateTime{local.wYear, local.wMonth,  local.wDay,
-                         local.wHour, local.wMinute, local.wSecond};
+    return LocalTimeOf(data.ftLastWriteTime);
   }
 };
 
