@@ -48,7 +48,7 @@ void Gadget::Start(const SettingsFile& settings) {
     return;
   }
   if (!platform_.ClaimSingleInstance(InstanceKey(settingsFile_.path),
-                                     [this] { window_.ShowForAnotherStart(); })) {
+                                     [this] { OnAnotherStart(); })) {
     ended_ = true;  // the running gadget shows itself; this start writes nothing
     platform_.EndProgram(0);
     return;
@@ -84,6 +84,17 @@ void Gadget::Start(const SettingsFile& settings) {
   window_.SetAlwaysOnTop(true);
   window_.RepaintNow();
   started_ = true;
+  if (anotherStartWaiting_) OnAnotherStart();
+}
+
+void Gadget::OnAnotherStart() {
+  // During start-up's messages the window is not yet placed, sized or skinned: shown at the end.
+  if (!started_) {
+    anotherStartWaiting_ = true;
+    return;
+  }
+  anotherStartWaiting_ = false;
+  if (!ended_) window_.ShowForAnotherStart();
 }
 
 void Gadget::OnMinuteTick() {

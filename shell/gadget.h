@@ -56,6 +56,8 @@ class Gadget final : public StatusWindow::Owner {
  private:
   // What the exit writes: the place only where the window system can tell it.
   SavedSettings ToSave();
+  // A later start asked this one to show itself.
+  void OnAnotherStart();
   // The classic state file, or the BOINC clients of the settings' [BOINC] HOSTS.
   std::shared_ptr<sources::Source> MakeSource();
   void Show(const sources::Reading& reading);
@@ -71,9 +73,10 @@ class Gadget final : public StatusWindow::Owner {
   std::shared_ptr<sources::Source> source_;  // shared with the refresh out, if any
   bool refreshing_ = false;                  // a refresh is out
   std::shared_ptr<Gadget*> self_ = std::make_shared<Gadget*>(this);  // emptied when gone
-  bool claimed_ = false;  // this is the one gadget for its settings file
-  bool started_ = false;  // start-up has run to its end
-  bool ended_ = false;    // the program has been ended; no event does anything any more
+  bool claimed_ = false;              // this is the one gadget for its settings file
+  bool started_ = false;              // start-up has run to its end
+  bool anotherStartWaiting_ = false;  // a later start asked during start-up
+  bool ended_ = false;                // the program has been ended; no event does anything any more
 };
 
 }  // namespace norvalume::shell

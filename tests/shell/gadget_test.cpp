@@ -316,6 +316,21 @@ TEST_F(Sequence, ClosedDuringStartUpWritesNothing) {
   EXPECT_EQ(TempDir::Contents(dir.Path("Norvalume.ini")), body);
 }
 
+// A second start while a start-up message is open waits for the window to be placed and skinned.
+TEST_F(Sequence, ASecondStartDuringStartUpWaitsForIt) {
+  const std::string text = dir.Write("skin.txt", "not a picture");
+  bool shownDuringMessage = true;
+  platform.duringMessage = [&] {
+    platform.anotherStart();
+    shownDuringMessage = window->visible || Called("BringToFront");
+  };
+  Start("[SYSTEM]\r\nBGFILE=" + text + "\r\n");
+  EXPECT_FALSE(shownDuringMessage);
+  EXPECT_TRUE(window->visible);
+  EXPECT_TRUE(Called("BringToFront"));
+  EXPECT_EQ(window->width, kWorkingWidth);
+}
+
 // The refresh runs off the window's thread: while it is out the gadget goes on (its menu, its
 // exit and its save), a tick does not ask again, and a result that comes after the end is dropped.
 TEST_F(Sequence, RefreshOutDoesNotHoldTheWindow) {
