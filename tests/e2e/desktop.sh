@@ -7,10 +7,21 @@ desktop_start() {
   XVFB_PID=$!
   for _ in $(seq 100); do [ -s "$E2E_DIR/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(head -1 "$E2E_DIR/display")"
-  openbox >"$E2E_DIR/openbox.log" 2>&1 &
+  wm_start
+  tray_start
+}
+
+wm_start() {
+  openbox >>"$E2E_DIR/openbox.log" 2>&1 &
   OPENBOX_PID=$!
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
-  tray_start
+}
+
+# No window manager: windows stand where they ask to (the tray keeps the display alive).
+wm_stop() {
+  kill "$OPENBOX_PID" 2>/dev/null
+  wait "$OPENBOX_PID" 2>/dev/null || true
+  for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window || break; sleep 0.05; done
 }
 
 tray_start() {
@@ -106,6 +117,15 @@ window_of() {  # class width
   return 1
 }
 
+# A message box of the class's program: a dialog window, which the status window is not.
+dialog_of() {  # class
+  local w
+  for w in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && { echo "$w"; return 0; }
+  done
+  return 1
+}
+
 geometry_of() {  # window -> "x y width height"; nothing for no window (xwininfo would wait for a click)
   [ -n "$1" ] || return 1
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
@@ -146,13 +166,14 @@ shot_shows() {
 # dismiss WINDOW: presses Return in a message box until it goes (a key that comes before the box
 # has the focus goes nowhere).
 dismiss() {
+  [ -n "$1" ] || return 1  # no window: xwininfo would wait for a click
   for _ in 1 2 3 4 5; do
     xdotool windowactivate --sync "$1" key Return 2>/dev/null || xdotool key Return
     within 2 not viewable "$1" && return 0
   done
   return 1
 }
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+viewable() { [ -n "$1" ] && xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 
 # menu_of CLASS: a pop-up menu of the program is mapped: a viewable override-redirect window
 # straight under the root (the docked icon sits inside the tray, not under the root).

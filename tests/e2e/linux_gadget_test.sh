@@ -120,8 +120,9 @@ check "and no file was written" test "$(ls "$bare")" = "norvalume"
 printf '[SYSTEM]\r\nBGFILE=%s\r\n' "$app/state.txt" >"$app/Norvalume.ini"
 "$app/norvalume" >"$E2E_DIR/skin.log" 2>&1 &
 pid=$!
-check "a skin that is no picture gives the message" wait_for window_of norvalume '[0-9]*'
-dismiss "$(window_of norvalume '[0-9]*')"
+check "a skin that is no picture gives the message" wait_for dialog_of norvalume
+check "before the status window shows" not window_of norvalume 150
+dismiss "$(dialog_of norvalume)"
 check "then the window appears" wait_for window_of norvalume 150
 win=$(window_of norvalume 150)
 read -r x y _ _ <<<"$(geometry_of "$win")"

@@ -47,12 +47,29 @@ check "both coordinates" grep -q $'POSY=7500\r' "$app/Norvalume.ini"
 check "keeping the user's lines" grep -q '^; mine' "$app/Norvalume.ini"
 check "its icon is gone" wait_for not tray_icon_of norvalume
 
-# A place no screen shows: brought onto the screen, the file left as it was.
+# Where no window manager keeps windows off panels (a 40-pixel panel on top, 48 pixels of
+# taskbar at the foot): places partly under them stand; a place no screen shows comes back onto
+# the work area, the file left as it was.
+wm_stop
+xprop -root -f _NET_SUPPORTED 32a -set _NET_SUPPORTED _NET_WORKAREA
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,40,1024,680
+stop() { kill -TERM "$pid"; wait_for ended; }
+for place in "0 0" "300 721"; do
+  read -r px py <<<"$place"
+  start "[SYSTEM]\r\nPOSX=$((py * 15))\r\nPOSY=$((px * 15))\r\n"
+  check "a place partly under a panel stands ($px, $py)" wait_for at "$win" "$px" "$py"
+  stop
+  check "and the exit saves it" grep -q $'POSX='$((py * 15))$'\r' "$app/Norvalume.ini"
+done
 start '[SYSTEM]\r\nPOSX=-9000\r\nPOSY=60000\r\n'
 read -r x y w h <<<"$(geometry_of "$win")"
-check "a place off every screen comes back whole on the screen (at $x, $y)" \
-  test "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le 1024 -a $((y + h)) -le 768
+check "a place off every screen comes back whole on the work area (at $x, $y)" \
+  test "$x" -ge 0 -a "$y" -ge 40 -a $((x + w)) -le 1024 -a $((y + h)) -le 720
 check "the file is not touched by that" grep -q $'POSY=60000\r' "$app/Norvalume.ini"
+stop
+wm_start
+start '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n'
+read -r x y _ _ <<<"$(geometry_of "$win")"
 
 # A second start with the same settings file shows the first and writes nothing.
 check "the icon docks" wait_for tray_icon_of norvalume
