@@ -4,9 +4,10 @@
 # window manager, so that map_wait sees the programs' own windows mapped).
 #  - start to window: map_wait's time from just before the start to the window's map event;
 #  - resident memory: VmRSS a second after the map, and the peak (VmHWM);
-#  - with --idle: five minutes, counted by perf stat from the fifth second on with every thread
-#    the program ever has, in ten-second intervals of which the first thirty are summed (the way
-#    each program ends is not idle time): context switches and CPU time. Both refresh every minute.
+#  - with --idle: ten minutes, counted by perf stat from the fifth second on with every thread
+#    the program ever has, in one-minute intervals of which the first ten count (the way each
+#    program ends is not idle time): context switches and CPU time, with the spread of the
+#    minutes' ratios. Both refresh every minute.
 # The two programs alternate run by run; medians, the middle half, and ratios gadget / minimal.
 # Usage: gui_bench.sh NORVALUME MINIMAL_TRAY MAP_WAIT [RUNS] [--idle]
 set -uo pipefail
@@ -67,17 +68,26 @@ PY
 if [ "$idle" = "--idle" ]; then
   # Both at once: an idle program's count does not depend on the other.
   for name in norvalume minimal_tray; do
-    perf stat -x, -I 10000 -e context-switches,task-clock -D 5000 -o "$dir/$name.perf" \
+    perf stat -x, -I 60000 -e context-switches,task-clock -D 5000 -o "$dir/$name.perf" \
       -- "$app/$name" >/dev/null 2>&1 &
   done
-  sleep 320
+  sleep 620
   pkill -INT -f "$app/norvalume"
   pkill -INT -f "$app/minimal_tray"
   sleep 2
-  for name in norvalume minimal_tray; do
-    # Lines: time, count, unit, event, ...; thirty intervals of each event.
-    awk -F, -v n="$name" '$4 ~ /context-switches/ && s_n < 30 {s += $2; s_n++}
-      $4 ~ /task-clock/ && c_n < 30 {c += $2; c_n++}
-      END {printf "five idle minutes, %s: %d context switches, %.1f ms of CPU (%d intervals)\n", n, s, c, s_n}' "$dir/$name.perf"
-  done
+  # Lines: time, count, unit, event, ...: ten one-minute intervals of each event, each minute's
+  # ratio gadget / minimal, their median and middle half.
+  /usr/bin/python3 - "$dir/norvalume.perf" "$dir/minimal_tray.perf" <<'PY'
+import statistics, sys
+def minutes(path, event):
+    rows = [line.split(",") for line in open(path) if not line.startswith("#") and line.count(",") > 3]
+    return [float(r[1]) for r in rows if event in r[3]][:10]
+for event, unit in (("context-switches", "switches"), ("task-clock", "ms of CPU")):
+    g, m = minutes(sys.argv[1], event), minutes(sys.argv[2], event)
+    ratios = [a / b for a, b in zip(g, m) if b > 0]
+    q = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else (0, 0, 0)
+    print(f"ten idle minutes, {event}: norvalume {sum(g):.1f}, minimal {sum(m):.1f} {unit}; "
+          f"ratio {sum(g) / sum(m):.3f}, per minute median {statistics.median(ratios):.3f} "
+          f"(middle half {q[0]:.3f} … {q[2]:.3f}, {len(ratios)} minutes)")
+PY
 fi
