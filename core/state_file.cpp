@@ -90,8 +90,9 @@ bool WordAt(const char* b, std::size_t i, std::size_t n) {
 // bounded number of times.
 class StateScanner {
  public:
-  explicit StateScanner(Found& found)
-      : found_(found), buf_(std::make_unique_for_overwrite<char[]>(cap_)) {}
+  // capacity: the buffer's first size; a short input needs no more than its length and one.
+  explicit StateScanner(Found& found, std::size_t capacity = kChunk)
+      : found_(found), cap_(capacity), buf_(std::make_unique_for_overwrite<char[]>(cap_)) {}
 
   bool Run(platform::ByteReader& in) {
     for (;;) {
@@ -219,7 +220,7 @@ class StateScanner {
     }
     clearUntil_ = hit_ != kNone ? endFrom_ : pos_;  // the kept line has no line end before here
     floor_ = 0;
-    if (cap_ - n_ < kChunk / 2) {
+    if (cap_ - n_ < std::min(cap_, kChunk) / 2) {
       cap_ *= 2;
       auto bigger = std::make_unique_for_overwrite<char[]>(cap_);
       std::memcpy(bigger.get(), buf_.get(), n_);
@@ -233,7 +234,7 @@ class StateScanner {
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   static constexpr std::size_t kLargestHeld = kChunk;
   Found& found_;
-  std::size_t cap_ = kChunk;
+  std::size_t cap_;
   std::unique_ptr<char[]> buf_;
   std::size_t n_ = 0;                                // bytes held
   std::size_t pos_ = 0;                              // where the word search goes on
@@ -248,94 +249,58 @@ class StateScanner {
   bool atEnd_ = false;
 };
 
-// The client writes its lines of interest near the end: reading backwards from there, the last
-// line of each kind is the first of its kind met, and the read can stop once both are. Every CR
-// and every LF ends a line here; that splits CR LF into two ends with an empty line between,
-// which holds no word, so the lines with words are those of the forward pass.
-class TailScanner {
+// Bytes held in memory, read as a file.
+class HeldBytes final : public platform::ByteReader {
  public:
-  TailScanner(platform::ByteReader& in, std::uint64_t size, std::size_t block)
-      : in_(in), size_(size), block_(std::max<std::size_t>(block, 1)) {}
-
-  // The last line of each kind; nullopt when the file must be read forwards instead (a read
-  // error, or a line too long to keep whole).
-  std::optional<Found> Run() {
-    // Not zeroed: only what a read filled is looked at.
-    const auto capacity =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kGrowth * block_, size_));
-    const auto storage = std::make_unique_for_overwrite<char[]>(capacity);
-    const std::string_view buffer(storage.get(), capacity);
-    std::uint64_t lineEnd = size_;  // where the line being sought ends (exclusive)
-    std::size_t length = block_;    // each block twice the last, up to kGrowth times the first
-    int blocks = 0;
-    for (std::uint64_t blockEnd = size_; blockEnd > 0 && !Done();) {
-      // Not near the end: the forward pass finds it at the speed of memory.
-      if (++blocks > kBlocksBeforeGivingUp) return std::nullopt;
-      const std::uint64_t blockStart = blockEnd - std::min<std::uint64_t>(length, blockEnd);
-      const auto held = static_cast<std::size_t>(blockEnd - blockStart);
-      if (!ReadFully(storage.get(), held, blockStart)) return std::nullopt;
-      for (std::size_t i = held; i > 0 && !Done(); --i) {
-        if (!IsLineEnd(buffer[i - 1])) continue;
-        const std::uint64_t lineStart = blockStart + i;
-        if (!Take(lineStart, lineEnd, buffer, blockStart, blockEnd)) return std::nullopt;
-        lineEnd = lineStart - 1;
-      }
-      if (Done()) break;
-      if (lineEnd - blockStart > kLongestLine) return std::nullopt;
-      blockEnd = blockStart;
-      length = std::min(2 * length, kGrowth * block_);
-    }
-    if (!Done() && !Take(0, lineEnd, buffer, 0, 0)) return std::nullopt;  // the first line
-    return found_;
+  explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size());
+    std::memcpy(buffer, bytes_.data(), n);
+    bytes_.remove_prefix(n);
+    return static_cast<std::ptrdiff_t>(n);
   }
 
  private:
-  static constexpr std::uint64_t kLongestLine = 1u << 20;
-  static constexpr std::size_t kGrowth = 16;
-  static constexpr int kBlocksBeforeGivingUp = 8;
-
-  bool Done() const { return found_.progressLine && found_.cpuTimeLine; }
-
-  bool ReadFully(char* to, std::size_t length, std::uint64_t offset) {
-    for (std::size_t done = 0; done < length;) {
-      const std::ptrdiff_t n = in_.ReadAt(to + done, length - done, offset + done);
-      if (n <= 0) return false;  // an error, or the file shrank under the read
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
-  // Hands the line [start, end) to the line rule if it holds a word; lines inside the block held
-  // are taken from it, others are read whole.
-  bool Take(std::uint64_t start, std::uint64_t end, std::string_view held, std::uint64_t heldStart,
-            std::uint64_t heldEnd) {
-    if (end <= start) return true;
-    if (end - start > kLongestLine) return false;
-    std::string_view raw;
-    if (start >= heldStart && end <= heldEnd) {
-      raw = held.substr(static_cast<std::size_t>(start - heldStart),
-                        static_cast<std::size_t>(end - start));
-    } else {
-      line_.resize(static_cast<std::size_t>(end - start));
-      if (!ReadFully(line_.data(), line_.size(), start)) return false;
-      raw = line_;
-    }
-    if (!byte_search::ContainsWord(raw, "prog") && !byte_search::ContainsWord(raw, "cpu"))
-      return true;
-    std::string converted;
-    std::string_view line;
-    const LineKind kind = KindOf(raw, converted, line);
-    if (kind == LineKind::kProgress && !found_.progressLine) found_.progressLine.emplace(line);
-    if (kind == LineKind::kCpuTime && !found_.cpuTimeLine) found_.cpuTimeLine.emplace(line);
-    return true;
-  }
-
-  platform::ByteReader& in_;
-  std::uint64_t size_;
-  std::size_t block_;
-  Found found_;
-  std::string line_;
+  std::string_view bytes_;
 };
+
+bool ReadFully(platform::ByteReader& in, char* to, std::size_t length, std::uint64_t offset) {
+  for (std::size_t done = 0; done < length;) {
+    const std::ptrdiff_t n = in.ReadAt(to + done, length - done, offset + done);
+    if (n <= 0) return false;  // an error, or the file shrank under the read
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The client writes its lines of interest near the end. The last piece of the file, from its
+// first line end on, is read as the forward pass reads a file (the same scanner), and its last
+// line of each kind is the file's; when a kind is missing the piece doubles. A line end starts no
+// word, so cutting after one changes no line the words are in (after the CR of a CR LF, the LF
+// makes an empty line). Nullopt when the forward pass must decide: a read error, or what is
+// sought not in the last few pieces.
+std::optional<Found> ReadTail(platform::ByteReader& in, std::uint64_t size, std::size_t block) {
+  constexpr int kPiecesBeforeGivingUp = 8;  // 1 KiB up to 128 KiB
+  std::unique_ptr<char[]> held;
+  std::uint64_t length = std::min<std::uint64_t>(std::max<std::size_t>(block, 1), size);
+  for (int piece = 0; piece < kPiecesBeforeGivingUp; ++piece) {
+    const std::uint64_t from = size - length;
+    const auto n = static_cast<std::size_t>(length);
+    held = std::make_unique_for_overwrite<char[]>(n);
+    if (!ReadFully(in, held.get(), n, from)) return std::nullopt;
+    std::string_view text(held.get(), n);
+    if (from > 0) {
+      const std::size_t end = text.find_first_of("\r\n");
+      text.remove_prefix(end == std::string_view::npos ? n : end + 1);
+    }
+    Found found;
+    HeldBytes bytes(text);
+    if (!StateScanner(found, text.size() + 1).Run(bytes)) return std::nullopt;
+    if ((found.progressLine && found.cpuTimeLine) || from == 0) return found;
+    length = std::min<std::uint64_t>(2 * length, size);
+  }
+  return std::nullopt;
+}
 
 std::optional<Found> ScanForwards(platform::ByteReader& in) {
   Found found;
@@ -359,7 +324,7 @@ Pass ReadFound(platform::ByteReader& in, const std::string& path, platform::File
                std::size_t block) {
   const std::optional<platform::FileStamp> before = in.Stamp();
   if (!before) return {ScanForwards(in), std::nullopt};
-  std::optional<Found> found = TailScanner(in, before->size, block).Run();
+  std::optional<Found> found = ReadTail(in, before->size, block);
   // Written to while it was read, or without a progress line: the forward pass decides.
   if (!found || !found->progressLine || in.Stamp() != before) {
     const std::unique_ptr<platform::ByteReader> again = files.OpenForReading(path);

@@ -20,9 +20,9 @@ std::vector<std::string> SplitString(std::string_view text, char delimiter);
 // The work unit after reading the state file at path, given what was known before. No ordinary
 // file there: progress the integer 0 and CPU time 0. A file that cannot be read to its end changes
 // nothing; a kind of line the file lacks keeps its value.
-// The file is read from its end where it can be, in blocks from tailBlock bytes up to 16 times
-// that, and forwards when what is sought is not in the last few blocks; both give the same result.
-inline constexpr std::size_t kTailBlock = 4 * 1024;
+// The file is read from its end where it can be: its last tailBlock bytes, doubled a few times
+// while a kind of line is missing, then forwards; both give the same result.
+inline constexpr std::size_t kTailBlock = 1024;
 WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
                        std::size_t tailBlock = kTailBlock);
 // One refresh's reading: the work unit as ReadStateFile gives it, whether an ordinary file was
