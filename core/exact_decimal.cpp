@@ -1,17 +1,47 @@
 #include "core/exact_decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace norvalume::exact_decimal {
 namespace {
 
-// A natural number of any width, 32 bits a limb, least significant first, no leading zero limb.
-// The widest needed is a double's exact expansion or 800 digits scaled by 10^1130: about 6,500
-// bits, so schoolbook arithmetic is quick enough.
+// Limbs held in place: the widest number needed is below 4,000 bits (a double's exact expansion,
+// 2,547; a quotient's terms, at most 10^1131 shifted by 64), so no conversion allocates.
+class Limbs {
+ public:
+  static constexpr std::size_t kCapacity = 160;  // 5,120 bits
+  std::size_t size() const { return n_; }
+  bool empty() const { return n_ == 0; }
+  std::uint32_t& operator[](std::size_t i) { return a_[i]; }
+  std::uint32_t operator[](std::size_t i) const { return a_[i]; }
+  std::uint32_t back() const { return a_[n_ - 1]; }
+  std::uint32_t* begin() { return a_.data(); }
+  std::uint32_t* end() { return a_.data() + n_; }
+  void push_back(std::uint32_t v) {
+    if (n_ == kCapacity) std::abort();  // beyond every bound the callers keep
+    a_[n_++] = v;
+  }
+  void pop_back() { --n_; }
+  // count zero limbs at the low end.
+  void PrependZeros(std::size_t count) {
+    if (n_ + count > kCapacity) std::abort();
+    std::memmove(a_.data() + count, a_.data(), n_ * sizeof(std::uint32_t));
+    std::fill_n(a_.data(), count, 0u);
+    n_ += count;
+  }
+
+ private:
+  std::array<std::uint32_t, kCapacity> a_;
+  std::size_t n_ = 0;
+};
+
+// A natural number, 32 bits a limb, least significant first, no leading zero limb; schoolbook
+// arithmetic is quick enough at these widths.
 class Natural {
  public:
   explicit Natural(std::uint64_t v = 0) {
@@ -57,7 +87,7 @@ class Natural {
       }
       if (carry != 0) limbs_.push_back(carry);
     }
-    limbs_.insert(limbs_.begin(), whole, 0u);
+    limbs_.PrependZeros(whole);
   }
 
   void ShiftRightOne() {
@@ -117,7 +147,7 @@ class Natural {
   void Trim() {
     while (!limbs_.empty() && limbs_.back() == 0) limbs_.pop_back();
   }
-  std::vector<std::uint32_t> limbs_;
+  Limbs limbs_;
 };
 
 // numerator / denominator (neither zero) rounded to the format.

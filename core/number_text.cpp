@@ -130,6 +130,13 @@ std::optional<double> ReadDecimal(std::string_view text) {
   return reader.Exact();
 }
 
+std::string UpTo3FromFixed3(std::string_view fixed) {
+  std::string text(fixed.substr(0, fixed.size() - 1));  // without "%"
+  while (!text.empty() && text.back() == '0' && text.find('.') != std::string::npos)
+    text.pop_back();
+  return text + "%";
+}
+
 std::string FormatPercent(double value, PercentPattern pattern) {
   if (!std::isfinite(value)) value = 0.0;
   // Fifteen significant digits, as the value is shown elsewhere, then a decimal shift for ×100.

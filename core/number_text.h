@@ -50,6 +50,9 @@ enum class PercentPattern {
 
 // value × 100 rounded to three decimals (a half away from zero), by the pattern, with "%".
 std::string FormatPercent(double value, PercentPattern pattern);
+// The kUpTo3 text of the value whose kFixed3 text is fixed: the patterns differ only in the
+// fraction's trailing zeros, so one conversion serves both.
+std::string UpTo3FromFixed3(std::string_view fixed);
 
 // The shortest decimal text that reads back as value: 25, 12.3456, -15, 1e+10.
 std::string ShortestText(float value);

@@ -22,8 +22,7 @@ StatusTexts ComposeStatusTexts(const Progress& progress, const std::string& fini
   StatusTexts texts;
   texts.label = FormatPercent(value, PercentPattern::kFixed3);
   texts.bar = BarValue(value);
-  texts.tip =
-      "[FinTime:" + finishText + "][Now:" + FormatPercent(value, PercentPattern::kUpTo3) + "]";
+  texts.tip = "[FinTime:" + finishText + "][Now:" + UpTo3FromFixed3(texts.label) + "]";
   texts.finishLine = "Fin: " + finishText;
   return texts;
 }

@@ -78,6 +78,7 @@ TEST(FormatPercent, BothPatterns) {
   for (const auto& c : cases) {
     EXPECT_EQ(FormatPercent(c.value, PercentPattern::kFixed3), c.fixed) << c.value;
     EXPECT_EQ(FormatPercent(c.value, PercentPattern::kUpTo3), c.upTo) << c.value;
+    EXPECT_EQ(UpTo3FromFixed3(c.fixed), c.upTo) << c.value;
   }
   const std::string huge = FormatPercent(1e300, PercentPattern::kUpTo3);
   EXPECT_EQ(huge.size(), 303u + 2u);
