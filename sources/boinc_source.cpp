@@ -21,11 +21,12 @@ struct Answer {
 
 }  // namespace
 
-BoincSource::BoincSource(BoincSettings settings, AskFunction ask)
-    : settings_(std::move(settings)), ask_(std::move(ask)) {}
+BoincSource::BoincSource(BoincSettings settings, AskFunction ask,
+                         std::chrono::milliseconds deadline)
+    : settings_(std::move(settings)), ask_(std::move(ask)), deadline_(deadline) {}
 
 Reading BoincSource::Read() {
-  const platform::Deadline deadline = std::chrono::steady_clock::now() + kHostDeadline;
+  const platform::Deadline deadline = std::chrono::steady_clock::now() + deadline_;
   // One thread a host. A host whose name lookup overruns the deadline (the resolver has none of
   // its own) is left to finish alone: the thread owns what it needs, and its answer is dropped.
   std::vector<std::shared_ptr<Answer>> pending(settings_.hosts.size());

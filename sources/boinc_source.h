@@ -25,8 +25,10 @@ class BoincSource final : public Source {
  public:
   using AskFunction =
       std::function<HostReport(const HostAddress&, const std::string&, platform::Deadline)>;
-  // ask: how one host is asked (AskHost, or a test's stand-in).
-  explicit BoincSource(BoincSettings settings, AskFunction ask = AskHost);
+  // ask: how one host is asked (AskHost, or a test's stand-in); deadline: how long each host is
+  // given (a stand-in that answers at once is given longer than any machine can stall a thread).
+  explicit BoincSource(BoincSettings settings, AskFunction ask = AskHost,
+                       std::chrono::milliseconds deadline = kHostDeadline);
   Reading Read() override;
 
  private:
@@ -37,6 +39,7 @@ class BoincSource final : public Source {
   };
   BoincSettings settings_;
   AskFunction ask_;
+  std::chrono::milliseconds deadline_;
   std::map<std::size_t, Backoff> backoff_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace norvalume::sources {
@@ -10,13 +12,21 @@ namespace {
 
 // Hosts asked through a stand-in: which are asked at each refresh, and what the reading holds.
 TEST(BoincSource, FailingHostsAreAskedLessOftenAndComeBack) {
-  std::map<std::string, int> asked;
+  // The stand-in runs on the hosts' own threads, several at once.
+  std::mutex lock;
+  std::map<std::string, int> asked = {{"good", 0}, {"flaky", 0}};
   std::map<std::string, bool> up = {{"good", true}, {"flaky", false}};
+  const auto count = [&](const std::string& host) {
+    const std::lock_guard<std::mutex> hold(lock);
+    return asked[host];
+  };
   BoincSettings settings;
   settings.hosts = {{"good", 1}, {"flaky", 2}};
   settings.password = "pw";
   BoincSource source(
-      settings, [&](const HostAddress& a, const std::string& password, platform::Deadline) {
+      settings,
+      [&](const HostAddress& a, const std::string& password, platform::Deadline) {
+        const std::lock_guard<std::mutex> hold(lock);
         ++asked[a.host];
         HostReport r;
         r.condition = {a.host, a.port, up[a.host] ? HostStatus::kOk : HostStatus::kUnreachable,
@@ -31,27 +41,31 @@ TEST(BoincSource, FailingHostsAreAskedLessOftenAndComeBack) {
           r.tasks.push_back(t);
         }
         return r;
-      });
+      },
+      std::chrono::minutes(10));  // answered at once: no loaded machine takes that long
   // Failures in a row leave it out of the next 0, 1, 2, 4 refreshes: asked at refreshes
   // 1, 2, 4, 7, 12 of the first twelve.
   std::vector<int> flakyAskedAt;
   for (int refresh = 1; refresh <= 12; ++refresh) {
-    const int before = asked["flaky"];
+    const int before = count("flaky");
     const Reading r = source.Read();
-    if (asked["flaky"] > before) flakyAskedAt.push_back(refresh);
+    if (count("flaky") > before) flakyAskedAt.push_back(refresh);
     ASSERT_EQ(r.status.hosts.size(), 2u);
     EXPECT_EQ(r.status.hosts[1].status, HostStatus::kUnreachable);  // said while left out too
     EXPECT_EQ(r.texts.label, "50.000%");
     EXPECT_TRUE(r.answered);
   }
-  EXPECT_EQ(asked["good"], 12);
+  EXPECT_EQ(count("good"), 12);
   EXPECT_EQ(flakyAskedAt, (std::vector<int>{1, 2, 4, 7, 12}));
   // Once it answers it is asked every time again.
-  up["flaky"] = true;
-  for (int refresh = 0; refresh < 9 && asked["flaky"] == 5; ++refresh) source.Read();
-  const int now = asked["flaky"];
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    up["flaky"] = true;
+  }
+  for (int refresh = 0; refresh < 9 && count("flaky") == 5; ++refresh) source.Read();
+  const int now = count("flaky");
   const Reading back = source.Read();
-  EXPECT_EQ(asked["flaky"], now + 1);
+  EXPECT_EQ(count("flaky"), now + 1);
   EXPECT_EQ(back.status.hosts[1].status, HostStatus::kOk);
   EXPECT_EQ(back.status.tasks.size(), 2u);
 }
