@@ -16,5 +16,5 @@ set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--gc-sections")
 # Built for size: the program waits on the user and the client, not on its code (the scan's loops
 # keep -O2, see core/). With the library's float formatter and demangler gone as well, this makes
-# norvalume.exe 806,400 bytes become 338,944 (norvalume-status.exe: 726,016 become 275,456).
+# norvalume.exe 806,400 bytes become 338,432 (norvalume-status.exe: 726,016 become 275,456).
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "Flags of a Release build")
