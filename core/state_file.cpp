@@ -281,12 +281,11 @@ bool ReadFully(platform::ByteReader& in, char* to, std::size_t length, std::uint
 // sought not in the last few pieces.
 std::optional<Found> ReadTail(platform::ByteReader& in, std::uint64_t size, std::size_t block) {
   constexpr int kPiecesBeforeGivingUp = 8;  // 1 KiB up to 128 KiB
-  std::unique_ptr<char[]> held;
   std::uint64_t length = std::min<std::uint64_t>(std::max<std::size_t>(block, 1), size);
   for (int piece = 0; piece < kPiecesBeforeGivingUp; ++piece) {
     const std::uint64_t from = size - length;
     const auto n = static_cast<std::size_t>(length);
-    held = std::make_unique_for_overwrite<char[]>(n);
+    const auto held = std::make_unique_for_overwrite<char[]>(n);
     if (!ReadFully(in, held.get(), n, from)) return std::nullopt;
     std::string_view text(held.get(), n);
     if (from > 0) {

@@ -13,10 +13,24 @@ namespace norvalume::sources {
 namespace {
 
 // One host's answer, handed from its thread; shared, as the thread may outlive the refresh.
-struct Answer {
-  std::mutex lock;
-  std::condition_variable arrived;
-  std::optional<HostReport> report;
+class Answer {
+ public:
+  void Give(HostReport report) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    report_ = std::move(report);
+    arrived_.notify_one();
+  }
+  // The report once given, or nullopt when it has not come by then.
+  std::optional<HostReport> Await(platform::Deadline until) {
+    std::unique_lock<std::mutex> hold(lock_);
+    arrived_.wait_until(hold, until, [this] { return report_.has_value(); });
+    return std::move(report_);
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::optional<HostReport> report_;
 };
 
 }  // namespace
@@ -36,10 +50,7 @@ Reading BoincSource::Read() {
     pending[i] = std::make_shared<Answer>();
     std::thread([answer = pending[i], ask = ask_, host = settings_.hosts[i],
                  password = settings_.password, deadline] {
-      HostReport report = ask(host, password, deadline);
-      const std::lock_guard<std::mutex> hold(answer->lock);
-      answer->report = std::move(report);
-      answer->arrived.notify_one();
+      answer->Give(ask(host, password, deadline));
     }).detach();
   }
   WatchStatus status;
@@ -47,17 +58,12 @@ Reading BoincSource::Read() {
     Backoff& b = backoff_[i];
     HostReport report;
     const bool asked = pending[i] != nullptr;
-    std::unique_lock<std::mutex> hold;
-    if (asked) {
-      hold = std::unique_lock<std::mutex>(pending[i]->lock);
-      pending[i]->arrived.wait_until(hold, deadline + std::chrono::seconds(1),
-                                     [&] { return pending[i]->report.has_value(); });
-    }
     if (!asked) {
       --b.refreshesToSkip;
       report = b.last;
-    } else if (pending[i]->report) {
-      report = std::move(*pending[i]->report);
+    } else if (std::optional<HostReport> given =
+                   pending[i]->Await(deadline + std::chrono::seconds(1))) {
+      report = std::move(*given);
     } else {
       report.condition = {settings_.hosts[i].host, settings_.hosts[i].port,
                           HostStatus::kUnreachable, "no answer in time", false};

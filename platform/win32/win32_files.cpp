@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <cwctype>
+#include <optional>
+#include <utility>
 
 #include "platform/debug_log.h"
 #include "platform/file_system.h"
@@ -26,6 +28,14 @@ std::optional<LocalDateTime> LocalTimeOf(const FILETIME& written) {
                        local.wHour, local.wMinute, local.wSecond};
 }
 
+FileStamp StampOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return FileStamp{
+      (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
+      static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                info.ftLastWriteTime.dwLowDateTime),
+      LocalTimeOf(info.ftLastWriteTime)};
+}
+
 class HandleReader final : public ByteReader {
  public:
   HandleReader(HANDLE h, std::string path) : h_(h), path_(std::move(path)) {}
@@ -43,14 +53,14 @@ class HandleReader final : public ByteReader {
     return static_cast<std::ptrdiff_t>(got);
   }
 
+  // The file's state as the open found it: the first stamp asked for.
+  void Opened(const BY_HANDLE_FILE_INFORMATION& info) { opened_ = StampOf(info); }
+
   std::optional<FileStamp> Stamp() override {
+    if (opened_) return std::exchange(opened_, std::nullopt);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h_, &info)) return std::nullopt;
-    return FileStamp{
-        (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow,
-        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-                                  info.ftLastWriteTime.dwLowDateTime),
-        LocalTimeOf(info.ftLastWriteTime)};
+    return StampOf(info);
   }
 
   std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
@@ -70,6 +80,7 @@ class HandleReader final : public ByteReader {
  private:
   HANDLE h_;
   std::string path_;
+  std::optional<FileStamp> opened_;
 };
 
 class Win32FileSystem final : public FileSystem {
@@ -150,6 +161,7 @@ class Win32FileSystem final : public FileSystem {
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & kNotOrdinary) != 0)
       return nullptr;
+    reader->Opened(info);
     return reader;
   }
 
