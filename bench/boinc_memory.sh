@@ -11,12 +11,11 @@ pids=()
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 hosts=""
 for i in 0 1 2; do
-  port=$((41000 + $$ % 500 * 3 + i))
-  python3 "$here/../tests/e2e/hostile_host.py" "$port" many &
+  python3 "$here/../tests/e2e/hostile_host.py" 0 many >"$work/port$i" &
   pids+=($!)
-  hosts="$hosts${hosts:+, }127.0.0.1:$port"
+  until [ -s "$work/port$i" ]; do sleep 0.1; done
+  hosts="$hosts${hosts:+, }127.0.0.1:$(cat "$work/port$i")"
 done
-sleep 1
 printf '[SYSTEM]\r\n[BOINC]\r\nHOSTS=%s\r\n' "$hosts" >"$work/boinc.ini"
 cp "$here/../resources/sample-state.txt" "$work/state.txt"
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }

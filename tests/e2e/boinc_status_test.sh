@@ -23,9 +23,7 @@ cleanup() {
   rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
-# Ports of this test's own, away from a local client's 31416.
-base=$((32000 + $$ % 300 * 20))
-pa=$base pb=$((base + 1)) pdown=$((base + 2)) phang=$((base + 3)) p6=$((base + 4))
+read -r pa pb pdown <<<"$(free_ports 3)"
 
 host start "$E2E_DIR/a" "$pa" secret-a "$app" soon:25 long:600 || exit 1
 host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 || exit 1
@@ -72,8 +70,8 @@ check "then the strip follows the next" shows "$out" "[t for t in d['tasks'] if 
 
 # Two hosts, the second over IPv6 (a relay on [::1], as the client listens on IPv4 only). The
 # password file is the first host's; the second's client has another, so it refuses it.
-python3 "$here/relay.py" "$p6" "$pb" &
-relay_pid=$!
+serve p6 python3 "$here/relay.py" 0 "$pb"
+relay_pid=$served_pid
 wait_for bash -c "python3 -c 'import socket; socket.create_connection((\"::1\", $p6)).close()'"
 settings "localhost:$pa, [::1]:$p6" "$E2E_DIR/a.pw"
 out=$(json)
@@ -90,9 +88,8 @@ settings "localhost:$pb" "$E2E_DIR/b.pw" "norvalume TEST"
 check "PROJECT by name, any case: the task" test "$(json | field "len(d['tasks'])")" = 1
 
 # A host that is down, and one that accepts and never answers.
-python3 "$here/hostile_host.py" "$phang" silent &
-hang_pid=$!
-wait_for accepts "$phang"
+serve phang python3 "$here/hostile_host.py" 0 silent
+hang_pid=$served_pid
 settings "localhost:$pdown, 127.0.0.1:$phang, localhost:$pb" "$E2E_DIR/b.pw"
 start=$(date +%s%N)
 out=$(json)
@@ -120,10 +117,8 @@ check "started again, it answers" test "$(json | field "d['hosts'][0]['status']"
 kinds=(unended huge deep entity inf nan garbage)
 hosts="localhost:$pb"
 for i in "${!kinds[@]}"; do
-  port=$((base + 10 + i))
-  python3 "$here/hostile_host.py" "$port" "${kinds[$i]}" &
-  hostile_pids+=($!)
-  wait_for accepts "$port"
+  serve port python3 "$here/hostile_host.py" 0 "${kinds[$i]}"
+  hostile_pids+=("$served_pid")
   hosts="$hosts, 127.0.0.1:$port"
 done
 settings "$hosts" "$E2E_DIR/b.pw"

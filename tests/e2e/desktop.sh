@@ -101,6 +101,37 @@ press_in_menu() {
 # accepts PORT: something on this machine accepts connections on PORT now.
 accepts() { bash -c "exec 3<>/dev/tcp/127.0.0.1/$1" 2>/dev/null; }
 
+# serve VAR SERVER ARGS...: starts one of the tests' servers (it listens on a port the system had
+# free and prints it) in the background, and leaves that port in VAR and its pid in $served_pid.
+# Ports of the tests' own choosing collided with other tests' and with outgoing connections.
+serve() {
+  local var=$1 out
+  shift
+  out=$(mktemp "$E2E_DIR/port.XXXXXX")
+  "$@" >"$out" &
+  served_pid=$!
+  wait_for test -s "$out" || return 1
+  printf -v "$var" '%s' "$(head -1 "$out")"
+}
+
+# free_ports N: N different ports nobody on this machine uses now, for clients that must be told
+# their port (or for one where nobody listens). They are below the range the system hands out for
+# outgoing connections, so only a test's own choice could take one meanwhile.
+free_ports() {
+  python3 -c '
+import random, socket, sys
+low = int(open("/proc/sys/net/ipv4/ip_local_port_range").read().split()[0])
+held = []
+while len(held) < int(sys.argv[1]):
+    s = socket.socket()
+    try:
+        s.bind(("0.0.0.0", random.randrange(10000, low) if low > 12000 else 0))
+    except OSError:
+        continue
+    held.append(s)
+print(" ".join(str(s.getsockname()[1]) for s in held))' "$1"
+}
+
 # at WINDOW X Y: the window's upper-left corner is at X, Y now.
 at() {
   local x y

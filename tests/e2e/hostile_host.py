@@ -2,7 +2,7 @@
 """A GUI RPC host that answers every request with one hostile reply, for norvalume-status to
 survive, never (KIND silent: it accepts and says nothing), or (KIND many) with 100 running tasks,
 for measuring. Usage: hostile_host.py PORT KIND; KIND: unended, huge, deep, entity, inf, nan,
-garbage, silent, many."""
+garbage, silent, many. PORT 0 takes one the system has free; the port is printed once listening."""
 import socket
 import sys
 import threading
@@ -67,6 +67,7 @@ listener = socket.socket()
 listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 listener.bind(("127.0.0.1", int(sys.argv[1])))
 listener.listen(16)
+print(listener.getsockname()[1], flush=True)
 while True:
     c, _ = listener.accept()
     threading.Thread(target=serve, args=(c, sys.argv[2]), daemon=True).start()

@@ -22,14 +22,12 @@ cleanup() {
   rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
-base=$((36000 + $$ % 1000 * 3))
-pa=$base phang=$((base + 1)) pdown=$((base + 2))
+read -r pa pdown <<<"$(free_ports 2)"
 # 'long' runs on; 'half' holds at 50 % after a second, for the bar to be checked by its pixels.
 host start "$E2E_DIR/a" "$pa" secret "$science" long:900 half:2:0.5 || exit 1
 printf 'secret\n' >"$E2E_DIR/pw"
-python3 "$here/hostile_host.py" "$phang" silent &
-hang_pid=$!
-wait_for accepts "$phang"
+serve phang python3 "$here/hostile_host.py" 0 silent
+hang_pid=$served_pid
 
 desktop_start
 watcher_start

@@ -116,10 +116,8 @@ check "and saves where it was dragged to" grep -q "POSX=3900" "$app/Norvalume.in
 
 # BOINC hosts, one of which accepts and never answers: the refresh waits for it off the window's
 # thread, so the window shows, its menu opens and its exit saves at once.
-hang_port=$((40000 + $$ % 1000))
-python3 "$(dirname "$0")/hostile_host.py" "$hang_port" silent &
-hang_pid=$!
-wait_for accepts "$hang_port"
+serve hang_port python3 "$(dirname "$0")/hostile_host.py" 0 silent
+hang_pid=$served_pid
 printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:%s\r\n' "$hang_port" >"$app/Norvalume.ini"
 wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
 pid=$!
@@ -135,13 +133,14 @@ kill "$hang_pid" 2>/dev/null
 # A real BOINC client on this machine (Linux, over loopback), its task held at 50 %: the strip
 # shows it, the bar lit to half its length.
 boinc_host() { bash "$(dirname "$0")/../boinc/boinc_host.sh" "$@"; }
+client_port=$(free_ports 1)
 if boinc_host build "$E2E_DIR/science_app" 2>"$E2E_DIR/science.log" &&
-  boinc_host start "$E2E_DIR/client" "$((hang_port + 1))" pw "$E2E_DIR/science_app" half:2:0.5 >"$E2E_DIR/client.log" 2>&1; then
+  boinc_host start "$E2E_DIR/client" "$client_port" pw "$E2E_DIR/science_app" half:2:0.5 >"$E2E_DIR/client.log" 2>&1; then
   boinc_stop() { boinc_host stop "$E2E_DIR/client"; }
   printf 'pw\r\n' >"$app/pw.txt"
   printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n[BOINC]\r\nHOSTS=127.0.0.1:%s\r\nPASSWORD_FILE=%s\r\n' \
-    "$((hang_port + 1))" "$(winepath -w "$app/pw.txt" 2>/dev/null)" >"$app/Norvalume.ini"
-  held() { boinccmd --host "localhost:$((hang_port + 1))" --passwd pw --get_tasks | grep -q 'fraction done: 0.500000'; }
+    "$client_port" "$(winepath -w "$app/pw.txt" 2>/dev/null)" >"$app/Norvalume.ini"
+  held() { boinccmd --host "localhost:$client_port" --passwd pw --get_tasks | grep -q 'fraction done: 0.500000'; }
   wait_for held
   wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
   pid=$!
