@@ -264,29 +264,33 @@ class HeldBytes final : public platform::ByteReader {
   std::string_view bytes_;
 };
 
-bool ReadFully(platform::ByteReader& in, char* to, std::size_t length, std::uint64_t offset) {
-  for (std::size_t done = 0; done < length;) {
-    const std::ptrdiff_t n = in.ReadAt(to + done, length - done, offset + done);
-    if (n <= 0) return false;  // an error, or the file shrank under the read
+// Reads the file's last length bytes from offset into to (room for length + 1): false on an error
+// or when the file no longer ends there. Asking one byte more tells, from the read itself, that
+// the size is still the one found at the open; a read that stops at that end needs no second.
+bool ReadToTheEnd(platform::ByteReader& in, char* to, std::size_t length, std::uint64_t offset) {
+  for (std::size_t done = 0;;) {
+    const std::ptrdiff_t n = in.ReadAt(to + done, length + 1 - done, offset + done);
+    if (n <= 0) return false;  // an error, or it shrank under the read
     done += static_cast<std::size_t>(n);
+    if (done == length) return true;
+    if (done > length) return false;  // it grew
   }
-  return true;
 }
 
 // The client writes its lines of interest near the end. The last piece of the file, from its
 // first line end on, is read as the forward pass reads a file (the same scanner), and its last
 // line of each kind is the file's; when a kind is missing the piece doubles. A line end starts no
 // word, so cutting after one changes no line the words are in (after the CR of a CR LF, the LF
-// makes an empty line). Nullopt when the forward pass must decide: a read error, or what is
-// sought not in the last few pieces.
+// makes an empty line). Nullopt when the forward pass must decide: a read error, a file resized
+// under the read, or what is sought not in the last few pieces.
 std::optional<Found> ReadTail(platform::ByteReader& in, std::uint64_t size, std::size_t block) {
   constexpr int kPiecesBeforeGivingUp = 8;  // 1 KiB up to 128 KiB
   std::uint64_t length = std::min<std::uint64_t>(std::max<std::size_t>(block, 1), size);
   for (int piece = 0; piece < kPiecesBeforeGivingUp; ++piece) {
     const std::uint64_t from = size - length;
     const auto n = static_cast<std::size_t>(length);
-    const auto held = std::make_unique_for_overwrite<char[]>(n);
-    if (!ReadFully(in, held.get(), n, from)) return std::nullopt;
+    const auto held = std::make_unique_for_overwrite<char[]>(n + 1);
+    if (!ReadToTheEnd(in, held.get(), n, from)) return std::nullopt;
     std::string_view text(held.get(), n);
     if (from > 0) {
       const std::size_t end = text.find_first_of("\r\n");
@@ -324,8 +328,8 @@ Pass ReadFound(platform::ByteReader& in, const std::string& path, platform::File
   const std::optional<platform::FileStamp> before = in.Stamp();
   if (!before) return {ScanForwards(in), std::nullopt};
   std::optional<Found> found = ReadTail(in, before->size, block);
-  // Written to while it was read, or without a progress line: the forward pass decides.
-  if (!found || !found->progressLine || in.Stamp() != before) {
+  // Resized while it was read, or without a progress line: the forward pass decides.
+  if (!found || !found->progressLine) {
     const std::unique_ptr<platform::ByteReader> again = files.OpenForReading(path);
     return again ? Forwards(*again) : Pass{};
   }

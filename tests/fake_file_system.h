@@ -21,7 +21,8 @@ struct FakeFile {
   std::ptrdiff_t failAfter = -1;  // a read error once this many bytes have been read
   bool timeGone = false;          // vanishes before its time is read
   bool sizeKnown = true;          // false: a reader that can only read on (a pipe, say)
-  int growsAfterReads = -1;       // the content doubles after this many reads, -1 never
+  int growsAfterReads = -1;       // the content grows after this many reads, -1 never
+  std::string grownBy;            // what it grows by; empty: itself again
   std::size_t chunk = 0;          // largest read; 0 for no limit
   bool writable = true;
 };
@@ -80,10 +81,11 @@ class FakeFileSystem final : public platform::FileSystem {
       if (!file_.sizeKnown) return std::nullopt;
       const platform::LocalDateTime& t = file_.modified;
       const std::int64_t written =
-          ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 + t.second;
-      return platform::FileStamp{file_.content.size(), written,
-                                 file_.timeGone ? std::nullopt
-                                                : std::optional<platform::LocalDateTime>(t)};
+          ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
+          t.second;
+      return platform::FileStamp{
+          file_.content.size(), written,
+          file_.timeGone ? std::nullopt : std::optional<platform::LocalDateTime>(t)};
     }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
       if (offset > file_.content.size()) return 0;
@@ -92,7 +94,8 @@ class FakeFileSystem final : public platform::FileSystem {
       std::size_t n = std::min(size, file_.content.size() - at);
       if (file_.chunk != 0) n = std::min(n, file_.chunk);
       std::memcpy(buffer, file_.content.data() + at, n);
-      if (file_.growsAfterReads >= 0 && --file_.growsAfterReads < 0) file_.content += file_.content;
+      if (file_.growsAfterReads >= 0 && --file_.growsAfterReads < 0)
+        file_.content += file_.grownBy.empty() ? file_.content : file_.grownBy;
       return static_cast<std::ptrdiff_t>(n);
     }
     std::ptrdiff_t Read(char* buffer, std::size_t size) override {

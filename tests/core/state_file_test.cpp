@@ -190,16 +190,19 @@ TEST_F(StateFileTest, FromTheEndFallsBackToForwards) {
     bool sizeKnown;
     int growsAfterReads;
     const char* content;
+    const char* grownBy;
     double progress;
   } cases[] = {
-      {false, -1, "prog=0.1\ncpu=1\nprog=0.2\n", 0.2},
-      {true, 0, "cpu=1\nprog=0.3\n", 0.3},  // doubled: forwards, the last line is still 0.3
+      {false, -1, "prog=0.1\ncpu=1\nprog=0.2\n", "", 0.2},
+      {true, 0, "cpu=1\nprog=0.3\n", "", 0.3},  // doubled: forwards, the last line is still 0.3
+      {true, 0, "cpu=1\nprog=0.3\n", "prog=0.4\n", 0.4},  // the tail read was no longer the end
   };
   for (const auto& c : cases) {
     fs.files[kPath] = {};
     fs.files[kPath].content = c.content;
     fs.files[kPath].sizeKnown = c.sizeKnown;
     fs.files[kPath].growsAfterReads = c.growsAfterReads;
+    fs.files[kPath].grownBy = c.grownBy;
     EXPECT_EQ(ProgressValue(ReadStateFile(kPath, fs, {}, 4).progress), c.progress) << c.content;
   }
 }
