@@ -2,10 +2,10 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "app/status_command.h"
 #include "platform/process.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   std::string out, err;
   const norvalume::StatusFollower follower{
       [](std::string& text, std::string& errors) { return WriteOut(text, errors).empty(); },
-      [](int minutes) { std::this_thread::sleep_for(std::chrono::minutes(minutes)); }};
+      [](int minutes) { norvalume::platform::SleepFor(std::chrono::minutes(minutes)); }};
   const int status = norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv),
                                                  *files, out, err, follower);
   const std::string failure = WriteOut(out, err);

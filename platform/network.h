@@ -1,15 +1,13 @@
 #pragma once
 // Stream connections to other hosts, each call bounded by a deadline: a host that is down, or
 // accepts and never answers, costs at most the time left. Host names are resolved (IPv4 and IPv6).
-#include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace norvalume::platform {
+#include "platform/clock.h"
 
-using Deadline = std::chrono::steady_clock::time_point;
+namespace norvalume::platform {
 
 class Connection {
  public:
@@ -20,13 +18,6 @@ class Connection {
   // reason nothing came (the peer closed, no answer in time, an error), or "".
   virtual std::string ReceiveSome(std::string& received, Deadline deadline) = 0;
 };
-
-// Milliseconds left until the deadline, 0 once it has passed; for the system's waits.
-inline int MillisecondsLeft(Deadline deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return left.count() <= 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
-}
 
 // A connection to host (a name, an IPv4 address, or an IPv6 address without brackets) on port,
 // trying each address it resolves to until the deadline; nullptr and the reason in error.

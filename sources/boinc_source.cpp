@@ -1,12 +1,10 @@
 #include "sources/boinc_source.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "platform/clock.h"
+#include "platform/threads.h"
 #include "sources/watch_texts.h"
 
 namespace norvalume::sources {
@@ -16,21 +14,18 @@ namespace {
 class Answer {
  public:
   void Give(HostReport report) {
-    const std::lock_guard<std::mutex> hold(lock_);
     report_ = std::move(report);
-    arrived_.notify_one();
+    given_.Raise();
   }
   // The report once given, or nullopt when it has not come by then.
   std::optional<HostReport> Await(platform::Deadline until) {
-    std::unique_lock<std::mutex> hold(lock_);
-    arrived_.wait_until(hold, until, [this] { return report_.has_value(); });
+    if (!given_.Await(until)) return std::nullopt;
     return std::move(report_);
   }
 
  private:
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  std::optional<HostReport> report_;
+  platform::OneShotSignal given_;
+  HostReport report_;  // written before the signal, read after it
 };
 
 }  // namespace
@@ -48,10 +43,10 @@ Reading BoincSource::Read() {
     Backoff& b = backoff_[i];
     if (b.refreshesToSkip > 0) continue;
     pending[i] = std::make_shared<Answer>();
-    std::thread([answer = pending[i], ask = ask_, host = settings_.hosts[i],
-                 password = settings_.password, deadline] {
-      answer->Give(ask(host, password, deadline));
-    }).detach();
+    const auto askHost = [answer = pending[i], ask = ask_, host = settings_.hosts[i],
+                          password = settings_.password,
+                          deadline] { answer->Give(ask(host, password, deadline)); };
+    if (!platform::StartDetachedThread(askHost)) askHost();  // no thread: asked here, as late
   }
   WatchStatus status;
   for (std::size_t i = 0; i < settings_.hosts.size(); ++i) {

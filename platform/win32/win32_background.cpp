@@ -2,15 +2,27 @@
 
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "platform/debug_log.h"
+#include "platform/threads.h"
 
 namespace norvalume::platform::win32 {
 namespace {
 
 constexpr UINT kRunResult = WM_APP + 1;
 constexpr wchar_t kClass[] = L"NorvalumeBackground";
+
+// Holds a lock for as long as it lives.
+class Holding {
+ public:
+  explicit Holding(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+  ~Holding() { ReleaseSRWLockExclusive(&lock_); }
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+ private:
+  SRWLOCK& lock_;
+};
 
 LRESULT CALLBACK ResultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kRunResult) return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -39,19 +51,22 @@ BackgroundWork::BackgroundWork() {
 }
 
 BackgroundWork::~BackgroundWork() {
-  const std::lock_guard<std::mutex> hold(target_->lock);
+  const Holding hold(target_->lock);
   if (target_->window != nullptr) DestroyWindow(target_->window);
   target_->window = nullptr;
 }
 
 void BackgroundWork::Run(std::function<std::function<void()>()> work) {
-  std::thread([work = std::move(work), target = target_] {
-    auto result = std::make_unique<std::function<void()>>(work());
-    const std::lock_guard<std::mutex> hold(target->lock);
+  const auto shared = std::make_shared<std::function<std::function<void()>()>>(std::move(work));
+  const bool started = StartDetachedThread([shared, target = target_] {
+    auto result = std::make_unique<std::function<void()>>((*shared)());
+    const Holding hold(target->lock);
     if (target->window != nullptr &&
         PostMessageW(target->window, kRunResult, 0, reinterpret_cast<LPARAM>(result.get())))
       result.release();  // the window procedure owns it now
-  }).detach();
+  });
+  // No thread to be had: the work is done here, and the window waits for it this once.
+  if (!started) (*shared)()();
 }
 
 }  // namespace norvalume::platform::win32

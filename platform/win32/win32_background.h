@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace norvalume::platform::win32 {
 
@@ -22,7 +21,7 @@ class BackgroundWork {
 
  private:
   struct Target {
-    std::mutex lock;
+    SRWLOCK lock = SRWLOCK_INIT;
     HWND window = nullptr;  // nullptr once gone: results are dropped
   };
   std::shared_ptr<Target> target_ = std::make_shared<Target>();
