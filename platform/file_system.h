@@ -84,6 +84,10 @@ class FileSystem {
   virtual std::unique_ptr<ByteReader> OpenForReading(const std::string& path) = 0;
   // Local date and time of the last write to path, to the second; nullopt when it cannot be read.
   virtual std::optional<LocalDateTime> ModificationTime(const std::string& path) = 0;
+  // Makes the file at path hold bytes, in one step: a reader finds the old text or the new, also
+  // after a crash (a temporary file beside it, written to disk, renamed over it). False, with the
+  // file as it was, when it cannot.
+  virtual bool ReplaceWholeFile(const std::string& path, std::string_view bytes) = 0;
 };
 
 // The edition's real file system.

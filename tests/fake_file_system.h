@@ -73,6 +73,14 @@ class FakeFileSystem final : public platform::FileSystem {
     return it->second.modified;
   }
 
+  bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
+    if (files.count(path) != 0 && !files[path].writable) return false;
+    ++replacements;
+    files[path].content = std::string(bytes);
+    return true;
+  }
+  int replacements = 0;  // files replaced whole
+
  private:
   class Reader final : public platform::ByteReader {
    public:

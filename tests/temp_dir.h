@@ -82,6 +82,9 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   std::optional<platform::LocalDateTime> ModificationTime(const std::string& path) override {
     return real_->ModificationTime(path);
   }
+  bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
+    return real_->ReplaceWholeFile(path, bytes);
+  }
 
  private:
   std::string dir_;

@@ -16,6 +16,7 @@
 #include "platform/debug_log.h"
 #include "platform/file_system.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_replace.h"
 
 namespace norvalume::platform {
 namespace {
@@ -174,6 +175,10 @@ class PosixFileSystem final : public FileSystem {
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
     return std::make_unique<FdReader>(std::move(fd), path, st);
+  }
+
+  bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
+    return posix::ReplaceFile(path, std::string(bytes), nullptr);
   }
 
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {

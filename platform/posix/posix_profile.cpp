@@ -13,6 +13,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_replace.h"
 #include "platform/profile.h"
 #include "platform/profile_text.h"
 
@@ -72,82 +73,13 @@ bool ResolveLinks(std::string path, std::string& target) {
   return false;
 }
 
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-void SyncDirectory(const std::string& dir) {
-  const posix::UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.Valid()) ::fsync(fd.Get());
-}
-
-// Logs what failed with the reason, and gives false.
-bool Failed(const std::string& what) {
-  LogSystemError(what);
-  return false;
-}
-
-// Writes text over the file itself, as Windows does: for a file the user may write in a folder
-// where no temporary file can be made. The room is claimed first, so that a full disk fails
-// before anything is overwritten. Keeps the file's hard links and extended attributes.
-bool OverwriteFile(const std::string& target, const std::string& text) {
-  posix::UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) return Failed("opening " + target + " to write it in place");
-  const auto size = static_cast<off_t>(text.size());
-  if (const int error = ::posix_fallocate(fd.Get(), 0, size); error != 0) {
-    errno = error;
-    return Failed("making room in " + target);
-  }
-  bool ok = posix::WriteAll(fd.Get(), text) || Failed("writing " + target + " in place");
-  ok = ok && (::ftruncate(fd.Get(), size) == 0 || Failed("cutting " + target + " to its length"));
-  ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + target + " to disk"));
-  return (fd.Close() || Failed("closing " + target)) && ok;
-}
-
-bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
-  const std::size_t slash = target.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                     "." + base + ".XXXXXX";
-  posix::UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd.Valid()) {
-    if (old != nullptr && (errno == EACCES || errno == EPERM)) {
-      LogSystemError("no temporary file beside " + target + ", writing it in place");
-      return OverwriteFile(target, text);
-    }
-    return Failed("making a temporary file beside " + target);
-  }
-  bool ok = posix::WriteAll(fd.Get(), text) || Failed("writing " + temp);
-  if (ok && old != nullptr) {
-    if (::fchown(fd.Get(), old->st_uid, old->st_gid) != 0) {
-      // Not permitted for other users' files; the permissions below are what matter.
-    }
-  }
-  ok = ok && (::fchmod(fd.Get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0 ||
-              Failed("setting the permissions of " + temp));
-  ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + temp + " to disk"));
-  ok = (fd.Close() || Failed("closing " + temp)) && ok;
-  ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 ||
-              Failed("replacing " + target + " by " + temp));
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  SyncDirectory(dir);
-  return true;
-}
-
 }  // namespace
 
-std::string ProfileRead(const std::string& section, const std::string& key,
-                        const std::string& file) {
+std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
+                        const std::string& fallback) {
   std::string text;
-  if (ReadWhole(file, text) != ReadResult::kOk) return {};
-  std::string value = ProfileTextRead(text, section, key);
+  if (ReadWhole(file, text) != ReadResult::kOk) return fallback;
+  std::string value = ProfileTextRead(text, section, key, fallback);
   if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
   return value;
 }
@@ -183,7 +115,7 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
     updated = std::move(*next);
   }
   if (exists && updated == text) return all;
-  return ReplaceFile(target, updated, exists ? &old : nullptr) && all;
+  return posix::ReplaceFile(target, updated, exists ? &old : nullptr) && all;
 }
 
 }  // namespace norvalume::platform

@@ -171,6 +171,28 @@ class Win32FileSystem final : public FileSystem {
       return std::nullopt;
     return LocalTimeOf(data.ftLastWriteTime);
   }
+
+  bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
+    const std::wstring target = win32::Wide(path);
+    const std::wstring temp = target + L".new";
+    const HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      LogSystemError("making " + path + ".new");
+      return false;
+    }
+    DWORD written = 0;
+    bool ok = bytes.size() <= 0xFFFFFFFFu &&
+              WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size() && FlushFileBuffers(h);
+    if (!ok) LogSystemError("writing " + path + ".new");
+    ok = CloseHandle(h) && ok;
+    ok = ok && (MoveFileExW(temp.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+                (LogSystemError("replacing " + path), false));
+    if (!ok) DeleteFileW(temp.c_str());
+    return ok;
+  }
 };
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+// A file's whole text replaced in one step: a temporary file beside it, synced, renamed over it.
+#include <sys/stat.h>
+
+#include <string>
+
+namespace norvalume::platform::posix {
+
+// Replaces target by text. old: target's state when it exists (its owner and permissions are
+// kept; where the folder allows no temporary file, the file is written in place instead), or
+// nullptr for a new file with the user's default permissions. False, logged, with target as it
+// was, when it cannot.
+bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old);
+
+}  // namespace norvalume::platform::posix
