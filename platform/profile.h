@@ -8,9 +8,10 @@
 
 namespace norvalume::platform {
 
-// Value of key in section of file, blanks around it removed, at most 1023 bytes; "" when missing.
-std::string ProfileRead(const std::string& section, const std::string& key,
-                        const std::string& file);
+// Value of key in section of file, blanks around it removed, at most 1023 bytes; fallback when
+// the key or the file is missing.
+std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
+                        const std::string& fallback = "");
 
 // Sets key in section of file to value; true when the file now holds it, false with the file
 // unchanged.

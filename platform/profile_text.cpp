@@ -99,21 +99,22 @@ std::string_view LineEndOf(std::string_view text) {
 
 }  // namespace
 
-std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key) {
+std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view fallback) {
   bool inSection = false;
   bool sectionSeen = false;
   Line line;
   for (std::size_t at = FirstLineStart(text); NextLine(text, at, line); at = line.next) {
     const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
     if (p.kind == Kind::kSection) {
-      if (sectionSeen) return {};  // only the first section of that name is searched
+      if (sectionSeen) return std::string(fallback);  // only the first section of that name counts
       inSection = SameName(p.name, section);
       sectionSeen = inSection;
     } else if (p.kind == Kind::kKey && inSection && SameName(p.name, key)) {
       return std::string(Unquote(p.value));
     }
   }
-  return {};
+  return std::string(fallback);
 }
 
 std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_view section,

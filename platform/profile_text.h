@@ -9,9 +9,10 @@
 namespace norvalume::platform {
 
 // Value of key in the first section named section (names match whatever their letter case),
-// trimmed, without a pair of enclosing quotes; "" when the section or key is missing. Not cut to
-// any length.
-std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key);
+// trimmed, without a pair of enclosing quotes; fallback when the section or key is missing. Not cut
+// to any length.
+std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key,
+                            std::string_view fallback = {});
 
 // text with key set to value: the key's own line replaced, else a line added after the section's
 // last key line, else the section appended at the end. nullopt when value holds a line break.

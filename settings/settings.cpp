@@ -40,6 +40,29 @@ std::string ReadSetting(const std::string& file, const std::string& section,
   return platform::ProfileRead(section, key, file);
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<std::string_view> ListItems(std::string_view text) {
+  std::vector<std::string_view> items;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    if (const std::string_view item = TrimBlanks(text.substr(0, comma)); !item.empty())
+      items.push_back(item);
+    if (comma == std::string_view::npos) return items;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+bool HasSetting(const std::string& file, const std::string& section, const std::string& key) {
+  // A missing key reads as the fallback given, whichever it is; a present one as its own value.
+  return platform::ProfileRead(section, key, file, "-") != "-" ||
+         platform::ProfileRead(section, key, file, "+") != "+";
+}
+
 bool WriteSetting(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value) {
   return platform::ProfileWrite(section, key, value, file);

@@ -21,6 +21,13 @@ inline constexpr std::int32_t kWhite = 16777215;        // 0x00BBGGRR
 // The value of key in section of file (UTF-8 texts), without blanks around it; "" when missing.
 std::string ReadSetting(const std::string& file, const std::string& section,
                         const std::string& key);
+// text without the blanks (spaces, tabs) around it.
+std::string_view TrimBlanks(std::string_view text);
+// The items of a comma-separated setting, each without blanks around it; empty ones left out.
+std::vector<std::string_view> ListItems(std::string_view text);
+
+// Whether key is in section of file at all, with a value or set to nothing.
+bool HasSetting(const std::string& file, const std::string& section, const std::string& key);
 // Sets key in section of file; true when the file now holds the value.
 bool WriteSetting(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value);

@@ -9,12 +9,6 @@
 namespace norvalume::sources {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 std::optional<int> Port(std::string_view text) {
   int port = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
@@ -57,11 +51,7 @@ std::optional<HostAddress> ParseHost(std::string_view entry) {
 
 std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::string>& rejected) {
   std::vector<HostAddress> hosts;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const std::string_view entry = Trim(text.substr(0, comma));
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-    if (entry.empty()) continue;
+  for (const std::string_view entry : ListItems(text)) {
     if (const std::optional<HostAddress> host = ParseHost(entry)) {
       if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
     } else {
@@ -84,7 +74,7 @@ std::string ReadPasswordFile(const std::string& path, platform::FileSystem& file
     if (text.find('\n') != std::string::npos) break;
   }
   const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-  return std::string(Trim(line));
+  return std::string(TrimBlanks(line));
 }
 
 std::optional<BoincSettings> LoadBoincSettings(const std::string& path, platform::FileSystem& files,

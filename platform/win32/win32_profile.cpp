@@ -12,11 +12,11 @@ namespace norvalume::platform {
 using win32::Utf8;
 using win32::Wide;
 
-std::string ProfileRead(const std::string& section, const std::string& key,
-                        const std::string& file) {
+std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
+                        const std::string& fallback) {
   wchar_t buffer[1024] = {};
-  GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer, 1024,
-                           Wide(file).c_str());
+  GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(fallback).c_str(), buffer,
+                           1024, Wide(file).c_str());
   return Utf8(buffer);
 }
 
