@@ -18,6 +18,7 @@ Reading ClassicSource::Read() {
   task.fractionDone = ProgressValue(unit_.progress);
   task.elapsedSeconds = unit_.cpuSeconds;
   task.state = task.fractionDone >= 1.0 ? TaskState::kFinished : TaskState::kRunning;
+  task.unitsFollowOneAnother = true;
   reading.status.tasks.push_back(task);
   reading.summaryClass = reading.answered ? "running" : "unreachable";
   return reading;

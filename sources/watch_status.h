@@ -20,6 +20,9 @@ struct Task {
   double elapsedSeconds = 0.0;
   double remainingSeconds = 0.0;         // the client's estimate, wall-clock seconds
   std::optional<std::int64_t> deadline;  // report deadline, seconds since 1970 (UTC)
+  // A new unit takes the place of the last under the same name (the classic file): a fraction
+  // that falls means the last one finished.
+  bool unitsFollowOneAnother = false;
 };
 
 enum class HostStatus { kOk, kUnreachable, kUnauthorized, kError };

@@ -1,0 +1,170 @@
+#include "notices/event_rules.h"
+
+#include <cmath>
+#include <set>
+
+#include "notices/said_record.h"
+
+namespace norvalume::notices {
+namespace {
+
+using sources::HostStatus;
+using sources::Task;
+using sources::TaskState;
+
+constexpr EventKind kAllKinds[] = {EventKind::kFinished, EventKind::kFailed, EventKind::kStalled,
+                                   EventKind::kLate, EventKind::kUnreachable};
+
+bool Unfinished(TaskState state) {
+  return state == TaskState::kRunning || state == TaskState::kSuspended ||
+         state == TaskState::kWaiting;
+}
+
+// Whether the reading came from the task's host: only then does a task missing from it mean it
+// is gone. The classic file has no hosts: its reading is its own answer.
+bool HostAnswered(const sources::Reading& reading, const Task& task) {
+  if (reading.status.hosts.empty()) return reading.answered;
+  for (const sources::HostCondition& h : reading.status.hosts)
+    if (h.host == task.host && h.port == task.port) return h.status == HostStatus::kOk;
+  return false;
+}
+
+}  // namespace
+
+const char* EventKindName(EventKind kind) {
+  switch (kind) {
+    case EventKind::kFinished:
+      return "finished";
+    case EventKind::kFailed:
+      return "failed";
+    case EventKind::kStalled:
+      return "stalled";
+    case EventKind::kLate:
+      return "late";
+    case EventKind::kUnreachable:
+      return "unreachable";
+  }
+  return "";
+}
+
+std::optional<EventKind> EventKindNamed(std::string_view word) {
+  for (const EventKind kind : kAllKinds)
+    if (word == EventKindName(kind)) return kind;
+  return std::nullopt;
+}
+
+EventKinds EventKinds::Defaults() {
+  EventKinds kinds;
+  kinds.Add(EventKind::kFinished);
+  kinds.Add(EventKind::kFailed);
+  kinds.Add(EventKind::kLate);
+  return kinds;
+}
+
+std::string HostSubject(const std::string& host, int port) {
+  return host + ":" + std::to_string(port);
+}
+
+std::string TaskSubject(const Task& task) {
+  return HostSubject(task.host, task.port) + " " + task.projectUrl + " " + task.name;
+}
+
+bool EventRules::Say(std::vector<Notice>& out, Notice notice, bool remember) {
+  const char* kind = EventKindName(notice.kind);
+  if (!settings_.events.Has(notice.kind) || said_.Has(kind, notice.subject)) return false;
+  if (remember) said_.Add(kind, notice.subject);
+  out.push_back(std::move(notice));
+  return true;
+}
+
+void EventRules::SayCleared(std::vector<Notice>& out, Notice notice) {
+  const char* kind = EventKindName(notice.kind);
+  if (!said_.Has(kind, notice.subject)) return;
+  said_.Remove(kind, notice.subject);
+  notice.cleared = true;
+  out.push_back(std::move(notice));
+}
+
+std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::int64_t now) {
+  std::vector<Notice> out;
+  for (const sources::HostCondition& host : reading.status.hosts) ObserveHost(out, host, now);
+  std::set<std::string> present;
+  // Nothing read: no task is known to have moved or gone.
+  for (const Task& task : reading.answered ? reading.status.tasks : std::vector<Task>{}) {
+    present.insert(TaskSubject(task));
+    ObserveTask(out, task, now);
+  }
+  // A task gone from a host that answered has been reported: a running one finished. The tasks of
+  // a host that did not answer stay as they were last seen.
+  for (auto it = tasks_.begin(); it != tasks_.end();) {
+    const Task& last = it->second.last;
+    if (present.count(it->first) != 0) {
+      ++it;
+      continue;
+    }
+    if (!HostAnswered(reading, last)) {
+      it->second.hostAway = true;  // a host that is off runs nothing: no stall while it is away
+      ++it;
+      continue;
+    }
+    if (last.state == TaskState::kRunning)
+      Say(out, {EventKind::kFinished, false, it->first, last, {}, 0}, true);
+    it = tasks_.erase(it);
+  }
+  said_.Flush();
+  return out;
+}
+
+void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::int64_t now) {
+  const std::string subject = TaskSubject(task);
+  const auto [it, firstSeen] = tasks_.try_emplace(subject, TaskSeen{task, now, false});
+  TaskSeen& seen = it->second;
+  const Task before = seen.last;
+  seen.last = task;
+  if (!firstSeen) {
+    if (task.state == TaskState::kFinished && Unfinished(before.state)) {
+      // The classic file's unit has no name of its own: only this run's readings tell its finish.
+      Say(out, {EventKind::kFinished, false, subject, task, {}, 0}, !task.unitsFollowOneAnother);
+    } else if (task.unitsFollowOneAnother && task.fractionDone < before.fractionDone &&
+               before.state != TaskState::kFinished) {
+      Say(out, {EventKind::kFinished, false, subject, before, {}, 0}, false);  // a new unit began
+    }
+    if (task.state == TaskState::kError && before.state != TaskState::kError)
+      Say(out, {EventKind::kFailed, false, subject, task, {}, 0}, true);
+  }
+  const bool moved = task.fractionDone != before.fractionDone;
+  if (moved) SayCleared(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince});
+  if (firstSeen || moved || seen.hostAway || task.state != TaskState::kRunning ||
+      before.state != TaskState::kRunning) {
+    seen.stillSince = now;
+    seen.hostAway = false;
+  } else if (now - seen.stillSince >= std::int64_t{settings_.stallMinutes} * 60) {
+    Say(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince}, true);
+  }
+  if (Unfinished(task.state) && task.deadline &&
+      now + std::llround(task.remainingSeconds) > *task.deadline)
+    Say(out, {EventKind::kLate, false, subject, task, {}, 0}, true);
+}
+
+void EventRules::ObserveHost(std::vector<Notice>& out, const sources::HostCondition& host,
+                             std::int64_t now) {
+  const std::string subject = HostSubject(host.host, host.port);
+  HostSeen& seen = hosts_[subject];
+  Task asHost;
+  asHost.host = host.host;
+  asHost.port = host.port;
+  if (host.status == HostStatus::kOk) {
+    seen.answered = true;
+    SayCleared(
+        out, {EventKind::kUnreachable, false, subject, asHost, {}, seen.failingSince.value_or(0)});
+    seen.failingSince.reset();
+    return;
+  }
+  if (!seen.answered) return;  // never answered in this run: nothing it stopped doing
+  if (!seen.failingSince) seen.failingSince = now;
+  if (now - *seen.failingSince >= std::int64_t{settings_.stallMinutes} * 60)
+    Say(out, {EventKind::kUnreachable, false, subject, asHost, host.message, *seen.failingSince},
+        true);
+}
+
+}  // namespace norvalume::notices

@@ -1,0 +1,90 @@
+#pragma once
+// What is worth telling the user, from one refresh to the next: a task finished, failed, stalled or
+// late, a host that stopped answering. Each is said once per task and kind, also across restarts
+// (the said record), and only for the kinds the user chose.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sources/source.h"
+
+namespace norvalume::notices {
+
+class SaidRecord;
+
+enum class EventKind { kFinished, kFailed, kStalled, kLate, kUnreachable };
+
+// The settings' word for each kind: finished, failed, stalled, late, unreachable.
+const char* EventKindName(EventKind kind);
+std::optional<EventKind> EventKindNamed(std::string_view word);
+
+// A set of kinds.
+class EventKinds {
+ public:
+  // What is said without a [NOTIFY] section: finished, failed and late.
+  static EventKinds Defaults();
+  void Add(EventKind kind) { bits_ |= 1u << static_cast<unsigned>(kind); }
+  bool Has(EventKind kind) const { return (bits_ >> static_cast<unsigned>(kind) & 1u) != 0; }
+  bool operator==(const EventKinds&) const = default;
+
+ private:
+  unsigned bits_ = 0;
+};
+
+struct NoticeSettings {
+  EventKinds events = EventKinds::Defaults();
+  std::int32_t stallMinutes = 30;
+};
+
+struct Notice {
+  EventKind kind = EventKind::kFinished;
+  bool cleared = false;    // stalled: moving again; unreachable: answering again
+  std::string subject;     // whom it is about, one notification each: a task, or a host
+  sources::Task task;      // as last seen; for a host, its host and port alone
+  std::string reason;      // a host's, when it does not answer
+  std::int64_t since = 0;  // stalled, unreachable: since when, seconds since 1970 (UTC)
+};
+
+class EventRules {
+ public:
+  // said: what was said before, kept up to date; it outlives the rules.
+  EventRules(NoticeSettings settings, SaidRecord& said) : settings_(settings), said_(said) {}
+
+  // What the reading, made at now (seconds since 1970, UTC), gives to say. The first reading of
+  // a task only sets where it stands: what happened before the gadget watched is not said.
+  std::vector<Notice> Observe(const sources::Reading& reading, std::int64_t now);
+
+ private:
+  struct TaskSeen {
+    sources::Task last;
+    std::int64_t stillSince = 0;  // the fraction has stood since then, while running
+    bool hostAway = false;        // its host did not answer since: the stall counts anew
+  };
+  struct HostSeen {
+    bool answered = false;  // in this run
+    std::optional<std::int64_t> failingSince;
+  };
+
+  // Says notice once: false when its kind is off or it was said already. remember: kept in the
+  // record, so that a restart does not say it again.
+  bool Say(std::vector<Notice>& out, Notice notice, bool remember);
+  // A cleared state is said once, when the kind was said.
+  void SayCleared(std::vector<Notice>& out, Notice notice);
+  void ObserveTask(std::vector<Notice>& out, const sources::Task& task, std::int64_t now);
+  void ObserveHost(std::vector<Notice>& out, const sources::HostCondition& host, std::int64_t now);
+
+  NoticeSettings settings_;
+  SaidRecord& said_;
+  std::map<std::string, TaskSeen> tasks_;
+  std::map<std::string, HostSeen> hosts_;
+};
+
+// One task's subject: its host, project and name together.
+std::string TaskSubject(const sources::Task& task);
+// A host's subject.
+std::string HostSubject(const std::string& host, int port);
+
+}  // namespace norvalume::notices

@@ -1,0 +1,203 @@
+// The rules of what is said, on readings made by hand and a clock of the test's own.
+#include "notices/event_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_file_system.h"
+#include "notices/said_record.h"
+
+namespace norvalume::notices {
+namespace {
+
+using sources::HostStatus;
+using sources::Reading;
+using sources::Task;
+using sources::TaskState;
+
+constexpr std::int64_t kStart = 1'800'000'000;
+constexpr std::int64_t kMinute = 60;
+
+Task BoincTask(const std::string& name, TaskState state, double fraction) {
+  Task t;
+  t.host = "farm-1";
+  t.port = 31416;
+  t.projectUrl = "https://example.org/p/";
+  t.project = "Example";
+  t.name = name;
+  t.state = state;
+  t.fractionDone = fraction;
+  t.remainingSeconds = 600;
+  return t;
+}
+
+Reading FromHost(std::vector<Task> tasks, HostStatus host = HostStatus::kOk) {
+  Reading r;
+  r.answered = host == HostStatus::kOk;
+  r.status.hosts.push_back(
+      {"farm-1", 31416, host, host == HostStatus::kOk ? "" : "refused", false});
+  if (host == HostStatus::kOk) r.status.tasks = std::move(tasks);
+  return r;
+}
+
+Reading Classic(double fraction, bool answered = true) {
+  Reading r;
+  r.answered = answered;
+  Task t;
+  t.name = "/home/u/state.txt";
+  t.fractionDone = answered ? fraction : 0.0;
+  t.state = t.fractionDone >= 1.0 ? TaskState::kFinished : TaskState::kRunning;
+  t.unitsFollowOneAnother = true;
+  r.status.tasks.push_back(t);
+  return r;
+}
+
+NoticeSettings AllKinds() {
+  NoticeSettings s;
+  for (const EventKind k : {EventKind::kStalled, EventKind::kUnreachable}) s.events.Add(k);
+  return s;
+}
+
+// The notices of each reading in turn, as "kind[ cleared] name" lines, one reading a minute
+// from kStart on.
+struct Watching {
+  explicit Watching(NoticeSettings settings = AllKinds()) : rules(settings, said) {}
+  std::vector<std::string> Next(const Reading& r, std::int64_t minutes = 1) {
+    now += minutes * kMinute;
+    std::vector<std::string> said_;
+    for (const Notice& n : rules.Observe(r, now))
+      said_.push_back(std::string(EventKindName(n.kind)) + (n.cleared ? " cleared " : " ") +
+                      (n.kind == EventKind::kUnreachable ? n.task.host : n.task.name));
+    return said_;
+  }
+  testing::FakeFileSystem files;
+  SaidRecord said{files, "/cfg/Norvalume.notices"};
+  EventRules rules;
+  std::int64_t now = kStart;
+};
+
+using Said = std::vector<std::string>;
+
+TEST(EventRules, TasksThatFinishFailOrGoAreSaidOnce) {
+  Watching run;
+  EXPECT_EQ(run.Next(FromHost({BoincTask("a", TaskState::kRunning, 0.9),
+                               BoincTask("b", TaskState::kRunning, 0.2),
+                               BoincTask("c", TaskState::kRunning, 0.5),
+                               BoincTask("done-before", TaskState::kFinished, 1.0)})),
+            Said{});  // the first reading only sets where each stands
+  EXPECT_EQ(run.Next(FromHost({BoincTask("a", TaskState::kFinished, 1.0),
+                               BoincTask("b", TaskState::kError, 0.2),
+                               BoincTask("c", TaskState::kRunning, 0.6),
+                               BoincTask("done-before", TaskState::kFinished, 1.0)})),
+            (Said{"finished a", "failed b"}));
+  EXPECT_EQ(run.Next(FromHost({BoincTask("a", TaskState::kFinished, 1.0),
+                               BoincTask("b", TaskState::kError, 0.2),
+                               BoincTask("c", TaskState::kRunning, 0.7)})),
+            Said{});  // said already; a finished task reported and gone is not said again
+  // A host that does not answer has not lost its tasks; one that answers without a running task
+  // has reported it.
+  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable)), Said{});
+  EXPECT_EQ(run.Next(FromHost({})), Said{"finished c"});
+}
+
+TEST(EventRules, AStallIsSaidAfterItsTimeAndClearedWhenItMoves) {
+  Watching run;
+  const auto at = [](double f) { return FromHost({BoincTask("t", TaskState::kRunning, f)}); };
+  EXPECT_EQ(run.Next(at(0.4)), Said{});
+  EXPECT_EQ(run.Next(at(0.4), 29), Said{});
+  EXPECT_EQ(run.Next(at(0.4), 1), Said{"stalled t"});  // thirty minutes without moving
+  EXPECT_EQ(run.Next(at(0.4), 60), Said{});
+  EXPECT_EQ(run.Next(at(0.41)), Said{"stalled cleared t"});
+  EXPECT_EQ(run.Next(at(0.42)), Said{});
+  // Suspended for hours is no stall; it counts again from its resumption.
+  EXPECT_EQ(run.Next(FromHost({BoincTask("t", TaskState::kSuspended, 0.42)}), 300), Said{});
+  EXPECT_EQ(run.Next(at(0.42), 1), Said{});
+  EXPECT_EQ(run.Next(at(0.42), 29), Said{});
+  EXPECT_EQ(run.Next(at(0.42), 1), Said{"stalled t"});
+}
+
+TEST(EventRules, LateOncePerTaskAndUnreachableHostsWithTheirReturn) {
+  Watching run;
+  Task due = BoincTask("due", TaskState::kRunning, 0.1);
+  due.deadline = kStart + 5 * kMinute;  // 600 s still to go
+  Task inTime = BoincTask("in-time", TaskState::kRunning, 0.1);
+  inTime.deadline = kStart + 1000 * kMinute;
+  EXPECT_EQ(run.Next(FromHost({due, inTime})), Said{"late due"});
+  due.fractionDone = inTime.fractionDone = 0.2;
+  EXPECT_EQ(run.Next(FromHost({due, inTime})), Said{});
+  // The host stops answering: said once its failures have lasted the stall time.
+  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable)), Said{});
+  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable), 29), Said{});
+  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnauthorized), 1), Said{"unreachable farm-1"});
+  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable), 30), Said{});
+  // Back an hour later, its tasks where they were: the host was off, its tasks no stall.
+  EXPECT_EQ(run.Next(FromHost({due, inTime})), Said{"unreachable cleared farm-1"});
+  EXPECT_EQ(run.Next(FromHost({due, inTime}), 29), Said{});
+}
+
+TEST(EventRules, TheClassicFileFinishesAtOneOrWhenANewUnitBegins) {
+  Watching run;
+  EXPECT_EQ(run.Next(Classic(0.99)), Said{});
+  EXPECT_EQ(run.Next(Classic(1.0)), Said{"finished /home/u/state.txt"});
+  EXPECT_EQ(run.Next(Classic(0.01)), Said{});  // the next unit began after one said finished
+  EXPECT_EQ(run.Next(Classic(0.5)), Said{});
+  EXPECT_EQ(run.Next(Classic(0.02)), Said{"finished /home/u/state.txt"});  // fell back
+  // A file that cannot be read says nothing: its zero is no new unit.
+  EXPECT_EQ(run.Next(Classic(0.0, false)), Said{});
+  EXPECT_EQ(run.Next(Classic(0.03)), Said{});
+  EXPECT_EQ(run.Next(Classic(1.0)), Said{"finished /home/u/state.txt"});
+  // The next unit, after one said finished at 1; then a file that stops moving.
+  EXPECT_EQ(run.Next(Classic(0.2)), Said{});
+  EXPECT_EQ(run.Next(Classic(0.2), 30), Said{"stalled /home/u/state.txt"});
+}
+
+TEST(EventRules, OnlyTheKindsChosenAreSaid) {
+  NoticeSettings none;
+  none.events = EventKinds();  // EVENTS= set to nothing
+  Watching quiet(none);
+  Watching defaults{NoticeSettings{}};
+  Task due = BoincTask("t", TaskState::kRunning, 0.1);
+  due.deadline = kStart;
+  for (Watching* run : {&quiet, &defaults}) {
+    run->Next(FromHost({due}));
+    run->Next(FromHost({due}), 45);  // stalled, but off by default
+    run->Next(FromHost({}, HostStatus::kUnreachable), 45);
+  }
+  EXPECT_EQ(quiet.Next(FromHost({BoincTask("t", TaskState::kError, 0.1)})), Said{});
+  EXPECT_EQ(defaults.Next(FromHost({BoincTask("t", TaskState::kError, 0.1)})), Said{"failed t"});
+  EXPECT_EQ(quiet.said.Text(), "norvalume said 1\n");  // nothing said, nothing kept
+}
+
+TEST(EventRules, ARestartDoesNotSayAgainWhatWasSaid) {
+  Watching first;
+  Task due = BoincTask("due", TaskState::kRunning, 0.5);
+  due.deadline = kStart;
+  EXPECT_EQ(first.Next(FromHost({due})), Said{"late due"});
+  EXPECT_EQ(first.Next(FromHost({due}), 30), Said{"stalled due"});
+  // The next gadget reads the record the first one wrote.
+  SaidRecord said(first.files, "/cfg/Norvalume.notices");
+  EventRules again(AllKinds(), said);
+  EXPECT_TRUE(again.Observe(FromHost({due}), kStart + 40 * kMinute).empty());
+  EXPECT_TRUE(again.Observe(FromHost({due}), kStart + 80 * kMinute).empty());
+  due.fractionDone = 0.6;  // what was said stays said; its end is news
+  const std::vector<Notice> moved = again.Observe(FromHost({due}), kStart + 81 * kMinute);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].kind, EventKind::kStalled);
+  EXPECT_TRUE(moved[0].cleared);
+}
+
+TEST(EventRules, ManyTasksEachOnce) {
+  Watching run;
+  std::vector<Task> running, done;
+  for (int i = 0; i < 300; ++i) {
+    running.push_back(BoincTask("t" + std::to_string(i), TaskState::kRunning, 0.5));
+    done.push_back(BoincTask("t" + std::to_string(i), TaskState::kFinished, 1.0));
+  }
+  run.Next(FromHost(running));
+  EXPECT_EQ(run.Next(FromHost(done)).size(), 300u);
+  EXPECT_EQ(run.files.replacements, 1);  // the record is written once a refresh
+  EXPECT_TRUE(run.Next(FromHost(done)).empty());
+  EXPECT_EQ(run.files.replacements, 1);
+}
+
+}  // namespace
+}  // namespace norvalume::notices
