@@ -161,6 +161,17 @@ class Window {
   virtual void Close() = 0;
 };
 
+// Something the user is told without being asked: one notification per subject, a later one
+// taking its place where the desktop allows.
+struct Notification {
+  enum class Urgency { kNormal, kWarning, kCritical };
+  std::string subject;
+  std::string summary;
+  std::string body;
+  Urgency urgency = Urgency::kNormal;
+  std::string category;  // the desktop's word for its kind ("transfer.complete"); "" for none
+};
+
 // The notification-area icon of a window: the program icon with a tip of at most 63 characters
 // (longer tips are cut). Presses on it reach the window's OnTrayPress.
 class Tray {
@@ -174,6 +185,9 @@ class Tray {
   virtual bool Remove() = 0;
   // True while the icon stands in a notification area, where the user can press it.
   virtual bool Shown() = 0;
+  // Tells the user (Linux: the desktop's notification server; Windows: a balloon on the icon),
+  // without waiting; false when nothing can show it, which is logged.
+  virtual bool Notify(const Notification& notification) = 0;
 };
 
 struct Version {

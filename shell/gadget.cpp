@@ -1,6 +1,10 @@
 #include "shell/gadget.h"
 
 #include "core/status_texts.h"
+#include "notices/notice_settings.h"
+#include "notices/notice_texts.h"
+#include "notices/said_record.h"
+#include "platform/clock.h"
 #include "platform/debug_log.h"
 #include "sources/boinc_settings.h"
 #include "sources/classic_source.h"
@@ -21,7 +25,32 @@ std::string InstanceKey(const std::string& settingsPath) {
   return key;
 }
 
+// How each notice is shown: failures critical, stalls and lateness warnings.
+platform::Notification NotificationFor(const notices::Notice& notice, std::int64_t now) {
+  using notices::EventKind;
+  using Urgency = platform::Notification::Urgency;
+  const notices::NoticeText text = notices::ComposeNoticeText(notice, now);
+  platform::Notification n{notice.subject, text.summary, text.body, Urgency::kNormal, {}};
+  if (notice.cleared) return n;
+  if (notice.kind == EventKind::kFinished) n.category = "transfer.complete";
+  if (notice.kind == EventKind::kFailed) {
+    n.urgency = Urgency::kCritical;
+    n.category = "transfer.error";
+  }
+  if (notice.kind == EventKind::kStalled || notice.kind == EventKind::kLate)
+    n.urgency = Urgency::kWarning;
+  return n;
+}
+
 }  // namespace
+
+// The rules and the record they keep, used by one refresh at a time, off the window's thread.
+struct Gadget::Notices {
+  Notices(const notices::NoticeSettings& settings, platform::FileSystem& files, std::string path)
+      : said(files, std::move(path)), rules(settings, said) {}
+  notices::SaidRecord said;
+  notices::EventRules rules;
+};
 
 Gadget::Gadget(platform::Platform& platform, platform::FileSystem& files, const std::string& skin,
                const std::string& icon)
@@ -74,6 +103,7 @@ void Gadget::Start(const SettingsFile& settings) {
                         {platform_.ScreenWidth(), platform_.ScreenHeight()});
   refreshMinutes_ = LoadRefreshInterval(settingsFile_.path);
   source_ = MakeSource();
+  StartNotices();
   window_.SetSize(kWorkingWidth, kWorkingHeight);
   window_.SetPosition(static_cast<float>(start.top), static_cast<float>(start.left));
   window_.KeepOnScreen();  // the file keeps its values; the exit writes where the window stands
@@ -117,20 +147,36 @@ std::shared_ptr<sources::Source> Gadget::MakeSource() {
   return std::make_shared<sources::ClassicSource>(statePath_, files_);
 }
 
+void Gadget::StartNotices() {
+  std::vector<std::string> ignored;
+  const notices::NoticeSettings settings = notices::LoadNoticeSettings(settingsFile_.path, ignored);
+  for (const std::string& word : ignored)
+    platform::LogDebug("EVENTS: \"" + word + "\" is no event; left out");
+  notices_ =
+      std::make_shared<Notices>(settings, files_, notices::SaidRecordPath(settingsFile_.path));
+}
+
 void Gadget::Refresh() {
   if (refreshing_ || !source_) return;
   refreshing_ = true;
-  platform_.RunInBackground([source = source_, self = self_]() -> std::function<void()> {
-    sources::Reading reading = source->Read();
-    return [self, reading = std::move(reading)] {
-      if (Gadget* gadget = *self) gadget->Show(reading);
-    };
-  });
+  platform_.RunInBackground(
+      [source = source_, notices = notices_, self = self_]() -> std::function<void()> {
+        sources::Reading reading = source->Read();
+        const std::int64_t now = platform::UnixNow();
+        std::vector<platform::Notification> news;
+        for (const notices::Notice& notice : notices->rules.Observe(reading, now))
+          news.push_back(NotificationFor(notice, now));
+        return [self, reading = std::move(reading), news = std::move(news)] {
+          if (Gadget* gadget = *self) gadget->Show(reading, news);
+        };
+      });
 }
 
-void Gadget::Show(const sources::Reading& reading) {
+void Gadget::Show(const sources::Reading& reading,
+                  const std::vector<platform::Notification>& news) {
   refreshing_ = false;
   if (ended_) return;
+  for (const platform::Notification& n : news) window_.Notify(n);
   const StatusTexts& texts = reading.texts;
   window_.ShowPercent(texts.label);
   window_.SetBarValue(texts.bar);

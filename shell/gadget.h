@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
@@ -60,7 +61,9 @@ class Gadget final : public StatusWindow::Owner {
   void OnAnotherStart();
   // The classic state file, or the BOINC clients of the settings' [BOINC] HOSTS.
   std::shared_ptr<sources::Source> MakeSource();
-  void Show(const sources::Reading& reading);
+  // Loads [NOTIFY] and the record of what was said before.
+  void StartNotices();
+  void Show(const sources::Reading& reading, const std::vector<platform::Notification>& news);
 
   platform::Platform& platform_;
   platform::FileSystem& files_;
@@ -71,7 +74,9 @@ class Gadget final : public StatusWindow::Owner {
   std::int32_t refreshMinutes_ = 0;
   std::int32_t ticksSinceRefresh_ = 0;
   std::shared_ptr<sources::Source> source_;  // shared with the refresh out, if any
-  bool refreshing_ = false;                  // a refresh is out
+  struct Notices;
+  std::shared_ptr<Notices> notices_;  // the same: the refresh finds what to tell
+  bool refreshing_ = false;           // a refresh is out
   std::shared_ptr<Gadget*> self_ = std::make_shared<Gadget*>(this);  // emptied when gone
   bool claimed_ = false;              // this is the one gadget for its settings file
   bool started_ = false;              // start-up has run to its end

@@ -133,6 +133,10 @@ void StatusWindow::SetTrayStatus(const std::string& text) {
   tray_->SetToolTip(kProgramName + text);
 }
 
+void StatusWindow::Notify(const platform::Notification& notification) {
+  tray_->Notify(notification);
+}
+
 void StatusWindow::RemoveTrayIcon() {
   tray_->Remove();
 }

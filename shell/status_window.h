@@ -56,6 +56,8 @@ class StatusWindow final : public platform::WindowEvents {
   void AddTrayIcon();
   void SetTrayStatus(const std::string& text);
   void RemoveTrayIcon();
+  // Tells the user of something that happened (a popup or a balloon), without waiting.
+  void Notify(const platform::Notification& notification);
   // A modal message titled with the program's name.
   void ShowMessage(const std::string& text);
 

@@ -87,6 +87,11 @@ class FakeTray final : public platform::Tray {
   bool SetToolTip(const std::string& text) override;
   bool Remove() override;
   bool Shown() override { return shown && docked; }
+  bool Notify(const platform::Notification& notification) override {
+    notifications.push_back(notification);
+    return true;
+  }
+  std::vector<platform::Notification> notifications;  // every one asked for, in order
 
  private:
   FakePlatform& platform_;

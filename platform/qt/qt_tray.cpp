@@ -52,6 +52,10 @@ bool QtTray::Shown() {
   return icon_ != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
+bool QtTray::Notify(const Notification& notification) {
+  return notifier_.Notify(notification);
+}
+
 bool QtTray::Remove() {
   if (!icon_) return false;
   icon_->hide();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/qt/qt_notifier.h"
 
 namespace norvalume::platform::qt {
 
@@ -20,6 +21,7 @@ class QtTray final : public Tray {
   bool SetToolTip(const std::string& tip) override;
   bool Remove() override;
   bool Shown() override;
+  bool Notify(const Notification& notification) override;
 
   // The icon while it is shown, else nullptr; for tests.
   QSystemTrayIcon* Icon() { return icon_.get(); }
@@ -27,6 +29,7 @@ class QtTray final : public Tray {
  private:
   QtWindow& owner_;
   std::unique_ptr<QSystemTrayIcon> icon_;
+  DesktopNotifier notifier_;
 };
 
 }  // namespace norvalume::platform::qt

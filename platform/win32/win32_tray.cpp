@@ -2,11 +2,13 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/debug_log.h"
 #include "platform/forms/form_rules.h"
 #include "platform/text_codec.h"
+#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
 
 namespace norvalume::platform::win32 {
@@ -43,7 +45,43 @@ BOOL Send(DWORD message, const TrayRecord& record) {
   return Shell_NotifyIconA(message, &native);
 }
 
+// text in field, cut before the unit that would leave no room for the NUL; a surrogate pair is
+// kept whole or left out.
+template <std::size_t N>
+void FillWide(const std::string& text, wchar_t (&field)[N]) {
+  const std::wstring wide = Wide(text);
+  std::size_t n = std::min(wide.size(), N - 1);
+  if (n < wide.size() && n > 0 && wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) --n;
+  std::copy(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(n), field);
+  field[n] = L'\0';
+}
+
 }  // namespace
+
+NOTIFYICONDATAW MakeBalloon(HWND window, const Notification& notification) {
+  NOTIFYICONDATAW balloon{};
+  balloon.cbSize = sizeof balloon;
+  balloon.hWnd = window;
+  balloon.uID = 1;
+  balloon.uFlags = NIF_INFO;
+  FillWide(notification.summary, balloon.szInfoTitle);
+  FillWide(notification.body, balloon.szInfo);
+  balloon.dwInfoFlags =
+      (notification.urgency == Notification::Urgency::kNormal ? NIIF_INFO : NIIF_WARNING) |
+      NIIF_RESPECT_QUIET_TIME;
+  return balloon;
+}
+
+bool Win32Tray::Notify(const Notification& notification) {
+  if (!shown_ || !docked_) {
+    LogDebug("no notification icon to tell: " + notification.summary);
+    return false;
+  }
+  NOTIFYICONDATAW balloon = MakeBalloon(owner_.Handle(), notification);
+  if (Shell_NotifyIconW(NIM_MODIFY, &balloon)) return true;
+  LogSystemError("showing a balloon on the notification icon");
+  return false;
+}
 
 void FillTip(const std::string& tip, char (&szTip)[64]) {
   std::string field = forms::TipText(tip);

@@ -4,6 +4,8 @@
 // WM_MOUSEMOVE (512) with the mouse message in lParam. Added again when Explorer restarts
 // ("TaskbarCreated").
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstdint>
 #include <optional>
@@ -37,6 +39,11 @@ TrayRecord MakeTrayRecord(HWND window, HICON icon, const std::string& tip);
 // code page; the NUL stays inside the 64 bytes when characters take two bytes there.
 void FillTip(const std::string& tip, char (&szTip)[64]);
 
+// A balloon on the window's icon: a modification of icon number 1 that carries NIF_INFO alone, its
+// title and text cut at their fields' limits (63 and 255 UTF-16 units, a character never split),
+// NIIF_WARNING for a warning or worse, else NIIF_INFO, and the user's quiet time respected.
+NOTIFYICONDATAW MakeBalloon(HWND window, const Notification& notification);
+
 // The button of a press on the icon, from the callback's lParam: 513 left, 516 right.
 std::optional<MouseButton> TrayButton(LPARAM lParam);
 
@@ -49,6 +56,7 @@ class Win32Tray final : public Tray {
   bool SetToolTip(const std::string& tip) override;
   bool Remove() override;
   bool Shown() override { return shown_ && docked_; }
+  bool Notify(const Notification& notification) override;
 
   // Explorer has (re)started and forgotten the icon: it is added again as last sent.
   void AddAgain();

@@ -361,5 +361,26 @@ TEST_F(Sequence, RefreshOutDoesNotHoldTheWindow) {
   EXPECT_TRUE(platform.calls.empty());
 }
 
+TEST_F(Sequence, AFinishedUnitIsToldOnceAndOnlyWhenChosen) {
+  for (const std::string notify : {"", "[NOTIFY]\nEVENTS=\n"}) {
+    WriteState("prog=0.5\ncpu=100\n");
+    Start("[SYSTEM]\nPAUSEMIN=1\n" + notify);
+    const auto& told = platform.tray->notifications;
+    EXPECT_TRUE(told.empty()) << "the first refresh only sets where the unit stands";
+    WriteState("prog=1\ncpu=200\n");
+    gadget->OnMinuteTick();
+    gadget->OnMinuteTick();
+    if (!notify.empty()) {
+      EXPECT_TRUE(told.empty()) << "EVENTS= set to nothing says nothing";
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].summary, "Finished: " + dir.Path("state.txt"));
+    EXPECT_EQ(told[0].body, "the work unit on this computer");
+    EXPECT_EQ(told[0].category, "transfer.complete");
+    EXPECT_EQ(told[0].urgency, platform::Notification::Urgency::kNormal);
+  }
+}
+
 }  // namespace
 }  // namespace norvalume::shell
