@@ -1,5 +1,5 @@
 // The values the Windows edition hands to Win32: the notification record, its tip field, the
-// decoding of the icon's callback, and the stacking calls.
+// balloon, the decoding of the icon's callback, and the stacking calls.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +41,33 @@ TEST(Win32Wire, TrayRecord) {
   char szTip[64];
   FillTip("Norvalume" + std::string("é") + std::string(100, 'x'), szTip);
   EXPECT_EQ(szTip[63], '\0');
+}
+
+TEST(Win32Wire, BalloonIsAModificationOfTheSameIcon) {
+  const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(0x10a2c));
+  Notification told{"h:1 u t", "Finished: t", "Example on farm-1", Notification::Urgency::kNormal,
+                    "transfer.complete"};
+  NOTIFYICONDATAW b = MakeBalloon(window, told);
+  EXPECT_EQ(b.cbSize, sizeof(NOTIFYICONDATAW));
+  EXPECT_EQ(b.hWnd, window);
+  EXPECT_EQ(b.uID, 1u);
+  EXPECT_EQ(b.uFlags, 0x10u);  // NIF_INFO alone: the icon, its tip and its messages stay
+  EXPECT_EQ(std::wstring(b.szInfoTitle), L"Finished: t");
+  EXPECT_EQ(std::wstring(b.szInfo), L"Example on farm-1");
+  EXPECT_EQ(b.dwInfoFlags, 0x81u);  // NIIF_INFO | NIIF_RESPECT_QUIET_TIME
+  for (const auto urgency : {Notification::Urgency::kWarning, Notification::Urgency::kCritical}) {
+    told.urgency = urgency;
+    EXPECT_EQ(MakeBalloon(window, told).dwInfoFlags, 0x82u);  // NIIF_WARNING | quiet time
+  }
+  // Cut at the fields' limits, 63 and 255 UTF-16 units and their NUL; a pair never split.
+  told.summary = std::string(62, 'a') + "\xF0\x9F\x98\x80";  // 62 units, then a pair
+  told.body = std::string(300, 'b');
+  b = MakeBalloon(window, told);
+  EXPECT_EQ(std::wstring(b.szInfoTitle), std::wstring(62, L'a'));
+  EXPECT_EQ(std::wstring(b.szInfo), std::wstring(255, L'b'));
+  told.summary = std::string(61, 'a') + "\xF0\x9F\x98\x80";  // the pair fits whole
+  EXPECT_EQ(std::wstring(MakeBalloon(window, told).szInfoTitle),
+            std::wstring(61, L'a') + L"\xD83D\xDE00");
 }
 
 TEST(Win32Wire, TrayCallbackDecoding) {
