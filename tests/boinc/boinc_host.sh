@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A real BOINC client for the tests, offline, in a data folder of its own: one anonymous-platform
 # project whose tasks run the tiny science application at once.
-#   boinc_host.sh start DIR PORT PASSWORD APP TASK...   TASK: name:seconds[:stall fraction]
+#   boinc_host.sh start DIR PORT PASSWORD APP TASK...
+#     TASK: name:seconds[:stall fraction, or "fail" to fail at the end[:seconds to its deadline]]
 #   boinc_host.sh stop DIR
 #   boinc_host.sh build APP     (the science application, for a build that has no target for it)
 # start returns once the client answers on PORT; stop ends it and waits.
@@ -43,15 +44,15 @@ XML
     echo "<file><name>science_app</name><status>1</status><executable/></file>"
     echo "<app_version><app_name>science</app_name><version_num>100</version_num><platform>x86_64-pc-linux-gnu</platform>"
     echo "<avg_ncpus>1</avg_ncpus><flops>1e9</flops><file_ref><file_name>science_app</file_name><main_program/></file_ref></app_version>"
-    local task name seconds stall
+    local task name seconds stall due
     for task in "$@"; do
-      IFS=: read -r name seconds stall <<<"$task"
+      IFS=: read -r name seconds stall due <<<"$task"
       echo "<workunit><name>wu_$name</name><app_name>science</app_name><version_num>100</version_num>"
       echo "<command_line>$seconds ${stall:-1}</command_line><rsc_fpops_est>$((seconds))e9</rsc_fpops_est>"
       echo "<rsc_fpops_bound>1e15</rsc_fpops_bound><rsc_memory_bound>1e8</rsc_memory_bound><rsc_disk_bound>1e8</rsc_disk_bound></workunit>"
       echo "<result><name>$name</name><final_cpu_time>0</final_cpu_time><exit_status>0</exit_status><state>2</state>"
       echo "<platform>x86_64-pc-linux-gnu</platform><version_num>100</version_num><wu_name>wu_$name</wu_name>"
-      echo "<report_deadline>$deadline</report_deadline><received_time>$now</received_time></result>"
+      echo "<report_deadline>$((due ? now + due : deadline))</report_deadline><received_time>$now</received_time></result>"
     done
     echo "</client_state>"
   } >"$dir/client_state.xml"

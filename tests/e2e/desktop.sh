@@ -228,6 +228,19 @@ watcher_start() {
   WATCHER_PID=$!
   wait_for grep -q watching "$E2E_DIR/watcher.log"
 }
+# notify_server_start: a notification server that records each call to $E2E_DIR/notify.log
+# (python3-dbusmock's notification_daemon), on the session bus watcher_start made.
+notify_server_start() {
+  /usr/bin/python3 -m dbusmock --template notification_daemon -l "$E2E_DIR/notify.log" \
+    >"$E2E_DIR/notify.out" 2>&1 &
+  NOTIFY_PID=$!
+  wait_for bash -c 'dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q "boolean true"'
+}
+notify_server_stop() {
+  [ -n "${NOTIFY_PID:-}" ] && kill "$NOTIFY_PID" 2>/dev/null
+  return 0
+}
 watcher_stop() {
   [ -n "${WATCHER_PID:-}" ] && kill "$WATCHER_PID" 2>/dev/null
   [ -s "$E2E_DIR/bus.pid" ] && kill "$(cat "$E2E_DIR/bus.pid")" 2>/dev/null

@@ -8,11 +8,10 @@ gadget=$1
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
-mock_pid=
 quiet_bus_pid=
 cleanup() {
   pkill -P $$ -x norvalume 2>/dev/null
-  [ -n "$mock_pid" ] && kill "$mock_pid" 2>/dev/null
+  notify_server_stop
   [ -n "$quiet_bus_pid" ] && kill "$quiet_bus_pid" 2>/dev/null
   watcher_stop
   desktop_stop
@@ -21,12 +20,7 @@ cleanup() {
 trap cleanup EXIT
 desktop_start
 watcher_start  # the session bus, with an item watcher as a desktop has
-/usr/bin/python3 -m dbusmock --template notification_daemon -l "$E2E_DIR/notify.log" \
-  >"$E2E_DIR/mock.out" 2>&1 &
-mock_pid=$!
-serving() { dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-  org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q 'boolean true'; }
-check "the recording notification server serves the bus" wait_for serving
+check "the recording notification server serves the bus" notify_server_start
 
 # app NAME SETTINGS: a program folder with the gadget, its settings and a unit at half way.
 app() {
