@@ -69,12 +69,11 @@ std::string TaskSubject(const Task& task) {
   return HostSubject(task.host, task.port) + " " + task.projectUrl + " " + task.name;
 }
 
-bool EventRules::Say(std::vector<Notice>& out, Notice notice, bool remember) {
+void EventRules::Say(std::vector<Notice>& out, Notice notice, bool remember) {
   const char* kind = EventKindName(notice.kind);
-  if (!settings_.events.Has(notice.kind) || said_.Has(kind, notice.subject)) return false;
+  if (!settings_.events.Has(notice.kind) || said_.Has(kind, notice.subject)) return;
   if (remember) said_.Add(kind, notice.subject);
   out.push_back(std::move(notice));
-  return true;
 }
 
 void EventRules::SayCleared(std::vector<Notice>& out, Notice notice) {

@@ -68,9 +68,9 @@ class EventRules {
     std::optional<std::int64_t> failingSince;
   };
 
-  // Says notice once: false when its kind is off or it was said already. remember: kept in the
+  // Says notice once, unless its kind is off or it was said already. remember: kept in the
   // record, so that a restart does not say it again.
-  bool Say(std::vector<Notice>& out, Notice notice, bool remember);
+  void Say(std::vector<Notice>& out, Notice notice, bool remember);
   // A cleared state is said once, when the kind was said.
   void SayCleared(std::vector<Notice>& out, Notice notice);
   void ObserveTask(std::vector<Notice>& out, const sources::Task& task, std::int64_t now);
