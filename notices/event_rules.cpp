@@ -133,16 +133,28 @@ void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::in
   }
   const bool moved = task.fractionDone != before.fractionDone;
   if (moved) SayCleared(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince});
+  bool stalled = false;
   if (firstSeen || moved || seen.hostAway || task.state != TaskState::kRunning ||
       before.state != TaskState::kRunning) {
     seen.stillSince = now;
     seen.hostAway = false;
   } else if (now - seen.stillSince >= std::int64_t{settings_.stallMinutes} * 60) {
+    stalled = true;
     Say(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince}, true);
   }
-  if (Unfinished(task.state) && task.deadline &&
-      now + std::llround(task.remainingSeconds) > *task.deadline)
-    Say(out, {EventKind::kLate, false, subject, task, {}, 0}, true);
+  const bool late = Unfinished(task.state) && task.deadline &&
+                    now + std::llround(task.remainingSeconds) > *task.deadline;
+  if (late) Say(out, {EventKind::kLate, false, subject, task, {}, 0}, true);
+  const EventKinds& chosen = settings_.events;
+  seen.wrong = (task.state == TaskState::kError && chosen.Has(EventKind::kFailed)) ||
+               (stalled && chosen.Has(EventKind::kStalled)) ||
+               (late && chosen.Has(EventKind::kLate));
+}
+
+bool EventRules::NeedsAttention() const {
+  for (const auto& [subject, seen] : tasks_)
+    if (seen.wrong) return true;
+  return false;
 }
 
 void EventRules::ObserveHost(std::vector<Notice>& out, const sources::HostCondition& host,

@@ -56,12 +56,15 @@ class EventRules {
   // What the reading, made at now (seconds since 1970, UTC), gives to say. The first reading of
   // a task only sets where it stands: what happened before the gadget watched is not said.
   std::vector<Notice> Observe(const sources::Reading& reading, std::int64_t now);
+  // Whether, at the last reading, a task of a chosen kind stands failed, stalled or late.
+  bool NeedsAttention() const;
 
  private:
   struct TaskSeen {
     sources::Task last;
     std::int64_t stillSince = 0;  // the fraction has stood since then, while running
     bool hostAway = false;        // its host did not answer since: the stall counts anew
+    bool wrong = false;           // failed, stalled or late, of a kind the user chose
   };
   struct HostSeen {
     bool answered = false;  // in this run

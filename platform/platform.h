@@ -188,6 +188,9 @@ class Tray {
   // Tells the user (Linux: the desktop's notification server; Windows: a balloon on the icon),
   // without waiting; false when nothing can show it, which is logged.
   virtual bool Notify(const Notification& notification) = 0;
+  // Marks the icon as asking for attention (something went wrong) or not, with the latest event's
+  // summary for the desktop's longer tip ("" for none); false where the desktop shows neither.
+  virtual bool SetAttention(bool needed, const std::string& latest) = 0;
 };
 
 struct Version {

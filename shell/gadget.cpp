@@ -166,17 +166,20 @@ void Gadget::Refresh() {
         std::vector<platform::Notification> news;
         for (const notices::Notice& notice : notices->rules.Observe(reading, now))
           news.push_back(NotificationFor(notice, now));
-        return [self, reading = std::move(reading), news = std::move(news)] {
-          if (Gadget* gadget = *self) gadget->Show(reading, news);
+        const bool attention = notices->rules.NeedsAttention();
+        return [self, reading = std::move(reading), news = std::move(news), attention] {
+          if (Gadget* gadget = *self) gadget->Show(reading, news, attention);
         };
       });
 }
 
-void Gadget::Show(const sources::Reading& reading,
-                  const std::vector<platform::Notification>& news) {
+void Gadget::Show(const sources::Reading& reading, const std::vector<platform::Notification>& news,
+                  bool attention) {
   refreshing_ = false;
   if (ended_) return;
   for (const platform::Notification& n : news) window_.Notify(n);
+  if (!news.empty()) latestEvent_ = news.back().summary;
+  window_.SetTrayAttention(attention, latestEvent_);
   const StatusTexts& texts = reading.texts;
   window_.ShowPercent(texts.label);
   window_.SetBarValue(texts.bar);

@@ -63,7 +63,8 @@ class Gadget final : public StatusWindow::Owner {
   std::shared_ptr<sources::Source> MakeSource();
   // Loads [NOTIFY] and the record of what was said before.
   void StartNotices();
-  void Show(const sources::Reading& reading, const std::vector<platform::Notification>& news);
+  void Show(const sources::Reading& reading, const std::vector<platform::Notification>& news,
+            bool attention);
 
   platform::Platform& platform_;
   platform::FileSystem& files_;
@@ -77,6 +78,7 @@ class Gadget final : public StatusWindow::Owner {
   struct Notices;
   std::shared_ptr<Notices> notices_;  // the same: the refresh finds what to tell
   bool refreshing_ = false;           // a refresh is out
+  std::string latestEvent_;           // the summary of the last thing told
   std::shared_ptr<Gadget*> self_ = std::make_shared<Gadget*>(this);  // emptied when gone
   bool claimed_ = false;              // this is the one gadget for its settings file
   bool started_ = false;              // start-up has run to its end

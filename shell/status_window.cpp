@@ -124,6 +124,7 @@ void StatusWindow::SetAlwaysOnTop(bool on) {
 
 void StatusWindow::AddTrayIcon() {
   tip_.reset();
+  attention_.reset();
   tray_->Add(kProgramName);
 }
 
@@ -135,6 +136,12 @@ void StatusWindow::SetTrayStatus(const std::string& text) {
 
 void StatusWindow::Notify(const platform::Notification& notification) {
   tray_->Notify(notification);
+}
+
+void StatusWindow::SetTrayAttention(bool needed, const std::string& latest) {
+  if (attention_ && attention_->first == needed && attention_->second == latest) return;
+  attention_.emplace(needed, latest);
+  tray_->SetAttention(needed, latest);
 }
 
 void StatusWindow::RemoveTrayIcon() {

@@ -58,6 +58,8 @@ class StatusWindow final : public platform::WindowEvents {
   void RemoveTrayIcon();
   // Tells the user of something that happened (a popup or a balloon), without waiting.
   void Notify(const platform::Notification& notification);
+  // Whether the icon asks for attention, and the latest event said (set again only on a change).
+  void SetTrayAttention(bool needed, const std::string& latest);
   // A modal message titled with the program's name.
   void ShowMessage(const std::string& text);
 
@@ -87,7 +89,8 @@ class StatusWindow final : public platform::WindowEvents {
   bool blit_ = false;
   bool skinDrawn_ = false;
   std::optional<PrintedLine> line_;
-  std::optional<std::string> tip_;  // the status in the icon's tip
+  std::optional<std::string> tip_;                         // the status in the icon's tip
+  std::optional<std::pair<bool, std::string>> attention_;  // as the icon was last told
 };
 
 }  // namespace norvalume::shell

@@ -91,7 +91,14 @@ class FakeTray final : public platform::Tray {
     notifications.push_back(notification);
     return true;
   }
+  bool SetAttention(bool needed, const std::string& latest) override {
+    attention = needed;
+    latestEvent = latest;
+    return true;
+  }
   std::vector<platform::Notification> notifications;  // every one asked for, in order
+  bool attention = false;
+  std::string latestEvent;
 
  private:
   FakePlatform& platform_;

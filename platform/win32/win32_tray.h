@@ -57,6 +57,8 @@ class Win32Tray final : public Tray {
   bool Remove() override;
   bool Shown() override { return shown_ && docked_; }
   bool Notify(const Notification& notification) override;
+  // The balloon has told it, and the icon's record and tip stay as they are.
+  bool SetAttention(bool, const std::string&) override { return false; }
 
   // Explorer has (re)started and forgotten the icon: it is added again as last sent.
   void AddAgain();

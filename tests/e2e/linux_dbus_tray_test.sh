@@ -22,7 +22,8 @@ check "the watcher serves the bus" watcher_start
 app=$E2E_DIR/app
 mkdir -p "$app"
 cp "$gadget" "$app/norvalume"
-printf '[SYSTEM]\r\nPOSX=3900\r\nPOSY=7500\r\nPAUSEMIN=1\r\n' >"$app/Norvalume.ini"
+printf '[SYSTEM]\r\nPOSX=3900\r\nPOSY=7500\r\nPAUSEMIN=1\r\n[NOTIFY]\r\nEVENTS=stalled\r\nSTALL_MINUTES=1\r\n' \
+  >"$app/Norvalume.ini"
 printf 'ncfft=458752\r\ncpu=21947.25\r\nprog=0.631873\r\n' >"$app/state.txt"
 touch -d '2026-12-22 00:00:00' "$app/state.txt"
 # The tip a refresh of the state file as it is gives: the program's name and the status text,
@@ -57,6 +58,19 @@ printf 'ncfft=458752\r\ncpu=23100\r\nprog=0.702\r\n' >"$app/state.txt"
 touch -d '2026-12-22 01:00:00' "$app/state.txt"
 second=$(expected_tip)
 check "at the next refresh the tip follows the state file: $second" within 90 tip_is "$second"
+
+status_is() { [ "$(sni status "$item")" = "$1" ]; }
+check "nothing is wrong: its Status is Active" status_is Active
+# A refresh later the unit has not moved for the minute the settings allow: a stall, which the
+# item shows until the unit moves again.
+check "a stalled unit makes it NeedsAttention" within 90 status_is NeedsAttention
+check "announced with NewStatus" grep -q '^status NeedsAttention' "$E2E_DIR/watcher.log"
+latest() { [ "$(sni tooltip "$item" | sed -n 2p)" = "$1" ]; }
+check "the tip's text tells the stall" latest "Stalled: $app/state.txt"
+check "under the same title" tip_is "$second"
+printf 'ncfft=458752\r\ncpu=24000\r\nprog=0.75\r\n' >"$app/state.txt"
+check "moving again, it is Active again" within 90 status_is Active
+check "and the tip says so" latest "Moving again: $app/state.txt"
 
 sni call "$item" ContextMenu
 check "the menu opens again" wait_for menu_shown

@@ -60,6 +60,17 @@ check "its category" has '"category": "transfer.complete"'
 check "shown until dismissed" grep -q -- ' -1$' <<<"$line"
 sleep 65  # one more refresh for each
 check "once only: the next refresh says nothing again" test "$(grep -c 'Notify' "$E2E_DIR/notify.log")" -eq 1
+# The next unit, then one that falls back: the one before it finished. Its notification takes
+# the place of the first (the same unit's file: the same subject).
+item="org.kde.StatusNotifierItem-$(pgrep -f "$E2E_DIR/told/norvalume")-1"
+printf 'cpu=10\r\nprog=0.3\r\n' >"$E2E_DIR/told/state.txt"
+tip_has() { sni tooltip "$item" | grep -qF "$1"; }
+check "the next unit is read" within 90 tip_has 'Now:30'
+printf 'cpu=20\r\nprog=0.2\r\n' >"$E2E_DIR/told/state.txt"
+notifications_are() { [ "$(grep -c 'Notify' "$E2E_DIR/notify.log")" -eq "$1" ]; }
+check "a unit that falls back is told finished" within 90 notifications_are 2
+check "in place of the first (replaces_id 1)" \
+  grep -qF '"Norvalume" 1 "norvalume"' <<<"$(grep 'Notify' "$E2E_DIR/notify.log" | sed -n 2p)"
 check "EVENTS= set to nothing: no call" bash -c "! grep -q 'quiet/state.txt' '$E2E_DIR/notify.log'"
 check "no notification server: the gadget runs on" pgrep -f "$E2E_DIR/alone/norvalume"
 check "and says so in one log line" test "$(grep -c 'no notification server' "$E2E_DIR/alone.log")" -eq 1

@@ -5,6 +5,7 @@
                                  "registered SERVICE" and "unregistered SERVICE" lines to LOG
   status_notifier.py items       the registered items, one per line
   status_notifier.py tooltip ITEM   the item's tool tip: its title, then its text
+  status_notifier.py status ITEM    the item's Status: Active, Passive or NeedsAttention
   status_notifier.py call ITEM METHOD   Activate, SecondaryActivate or ContextMenu at 0, 0
 """
 import sys
@@ -48,6 +49,8 @@ class Watcher(dbus.service.Object):
         self.items = []
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged",
                                 "org.freedesktop.DBus", "org.freedesktop.DBus")
+        # What an item announces of itself, as a host hears it.
+        bus.add_signal_receiver(lambda status: self.note("status " + status), "NewStatus", ITEM)
 
     def note(self, line):
         with open(self.log, "a", encoding="utf-8") as f:
@@ -130,6 +133,8 @@ def main(argv):
         tip = item_object(bus, argv[2]).Get(ITEM, "ToolTip", dbus_interface=dbus.PROPERTIES_IFACE)
         print(tip[2])
         print(tip[3])
+    elif command == "status":
+        print(item_object(bus, argv[2]).Get(ITEM, "Status", dbus_interface=dbus.PROPERTIES_IFACE))
     elif command == "call":
         getattr(item_object(bus, argv[2]), argv[3])(0, 0, dbus_interface=ITEM)
     else:

@@ -134,6 +134,45 @@ TEST(EventRules, LateOncePerTaskAndUnreachableHostsWithTheirReturn) {
   EXPECT_EQ(run.Next(FromHost({due, inTime}), 29), Said{});
 }
 
+TEST(EventRules, AttentionWhileATaskStandsFailedStalledOrLate) {
+  Watching run;
+  const auto one = [](TaskState state, double f) { return FromHost({BoincTask("t", state, f)}); };
+  struct Step {
+    Reading reading;
+    std::int64_t minutes;
+    bool attention;
+  };
+  Task due = BoincTask("due", TaskState::kRunning, 0.1);
+  due.deadline = kStart + 1000 * kMinute;  // in time, until the estimate grows
+  Task overdue = due;
+  overdue.remainingSeconds = 2000 * 60.0;
+  const Step steps[] = {
+      {one(TaskState::kRunning, 0.4), 1, false},
+      {one(TaskState::kRunning, 0.4), 30, true},  // stalled
+      {one(TaskState::kRunning, 0.5), 1, false},  // moving again
+      {one(TaskState::kError, 0.5), 1, true},     // failed, for as long as it is listed
+      {one(TaskState::kError, 0.5), 1, true},
+      {FromHost({}, HostStatus::kUnreachable), 1, true},  // a host away keeps its tasks
+      {FromHost({}), 1, false},                           // reported and gone
+      {FromHost({due}), 1, false},
+      {FromHost({overdue}), 1, true},  // late
+      {FromHost({due}), 1, false},
+  };
+  int i = 0;
+  for (const Step& step : steps) {
+    run.Next(step.reading, step.minutes);
+    EXPECT_EQ(run.rules.NeedsAttention(), step.attention) << "step " << i++;
+  }
+  // A kind the user did not choose asks for nothing.
+  NoticeSettings lateOnly;
+  lateOnly.events = EventKinds();
+  lateOnly.events.Add(EventKind::kLate);
+  Watching quiet(lateOnly);
+  quiet.Next(one(TaskState::kRunning, 0.4));
+  quiet.Next(one(TaskState::kError, 0.4));
+  EXPECT_FALSE(quiet.rules.NeedsAttention());
+}
+
 TEST(EventRules, TheClassicFileFinishesAtOneOrWhenANewUnitBegins) {
   Watching run;
   EXPECT_EQ(run.Next(Classic(0.99)), Said{});

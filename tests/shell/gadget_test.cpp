@@ -379,6 +379,8 @@ TEST_F(Sequence, AFinishedUnitIsToldOnceAndOnlyWhenChosen) {
     EXPECT_EQ(told[0].body, "the work unit on this computer");
     EXPECT_EQ(told[0].category, "transfer.complete");
     EXPECT_EQ(told[0].urgency, platform::Notification::Urgency::kNormal);
+    EXPECT_EQ(platform.tray->latestEvent, told[0].summary) << "the tip tells it too";
+    EXPECT_FALSE(platform.tray->attention) << "a finish is nothing wrong";
   }
 }
 
