@@ -136,7 +136,8 @@ sni::Image ToItemImage(const QImage& picture) {
 void MakeImages(const QIcon& icon, sni::Images& plain, sni::Images& attention) {
   for (const int side : {16, 22, 24, 32, 48, 64}) {
     QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
-    if (picture.isNull()) continue;
+    // An icon is not drawn larger than its largest picture: each size once.
+    if (picture.isNull() || (!plain.isEmpty() && plain.back().width >= picture.width())) continue;
     plain.append(ToItemImage(picture));
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&picture);
