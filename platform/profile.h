@@ -2,16 +2,25 @@
 // Access to an INI ("profile") file the way Windows' private-profile functions give it. Texts and
 // the path are UTF-8; the file's own bytes are in the system's narrow code page (UTF-8 on Linux,
 // the ANSI code page on Windows).
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace norvalume::platform {
 
-// Value of key in section of file, blanks around it removed, at most 1023 bytes; fallback when
-// the key or the file is missing.
+// Value of key in section of file, blanks around it removed, cut to ProfileValueLimit(); fallback
+// when the key or the file is missing.
 std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
                         const std::string& fallback = "");
+
+// The longest value ProfileRead gives whole: 4095 bytes on Linux (the system's longest path),
+// 1023 UTF-16 units on Windows (the buffer of 1024 the profile functions are given).
+std::size_t ProfileValueLimit();
+
+// Whether ProfileRead gives key's value in section of file whole (a missing key too): a value it
+// cuts must never be written back cut.
+bool ProfileValueFits(const std::string& section, const std::string& key, const std::string& file);
 
 // Sets key in section of file to value; true when the file now holds it, false with the file
 // unchanged.

@@ -111,7 +111,8 @@ std::string ProfileTextRead(std::string_view text, std::string_view section, std
       inSection = SameName(p.name, section);
       sectionSeen = inSection;
     } else if (p.kind == Kind::kKey && inSection && SameName(p.name, key)) {
-      return std::string(Unquote(p.value));
+      // Windows keeps a value as a C string: it ends at its first NUL.
+      return std::string(Unquote(p.value.substr(0, p.value.find('\0'))));
     }
   }
   return std::string(fallback);

@@ -9,8 +9,8 @@
 namespace norvalume::platform {
 
 // Value of key in the first section named section (names match whatever their letter case),
-// trimmed, without a pair of enclosing quotes; fallback when the section or key is missing. Not cut
-// to any length.
+// trimmed, up to its first NUL, without a pair of enclosing quotes; fallback when the section or
+// key is missing. Not cut to any length.
 std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view fallback = {});
 

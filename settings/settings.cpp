@@ -127,6 +127,10 @@ std::string LoadStatePath(const std::string& path, const std::string& defaultSta
   return state.empty() ? defaultStatePath : state;
 }
 
+bool StatePathReadWhole(const std::string& path) {
+  return platform::ProfileValueFits(kSystem, "FILE", path);
+}
+
 bool LoadDrawingMode(const std::string& path) {
   const std::optional<std::int16_t> value = Read16(path, "BITBLT");
   return value && *value != 0;
@@ -176,7 +180,7 @@ bool SaveSettings(const std::string& path, const SavedSettings& values) {
     entries.emplace_back("POSY", std::to_string(values.place->left));
   }
   entries.emplace_back("PAUSEMIN", std::to_string(values.refreshMinutes));
-  entries.emplace_back("FILE", values.statePath);
+  if (values.statePath) entries.emplace_back("FILE", *values.statePath);
   // One step, so that an interrupted save leaves the old file or the new one, never a mixture.
   return WriteSettings(path, kSystem, entries);
 }

@@ -85,6 +85,8 @@ struct StartPosition {
 
 // "FILE", else defaultStatePath; a relative path stays relative.
 std::string LoadStatePath(const std::string& path, const std::string& defaultStatePath);
+// Whether "FILE" was read whole (or is missing): a longer one is cut, and must not be saved cut.
+bool StatePathReadWhole(const std::string& path);
 // "BITBLT": true when the skin is copied with blits instead of painted.
 bool LoadDrawingMode(const std::string& path);
 // "FORECOLOR": nullopt when unset (the colours stay as designed); white when it is no number.
@@ -106,10 +108,11 @@ struct SavedSettings {
   // Whole twips; nullopt where the window system cannot tell (POSX and POSY then stay as they are).
   std::optional<StartPosition> place;
   std::int32_t refreshMinutes = 10;
-  std::string statePath;
+  std::optional<std::string> statePath;  // nullopt: FILE's line stays as it is
 };
 
-// Writes "POSX", "POSY", "PAUSEMIN" and "FILE" in that order, leaving every other line as it was.
+// Writes "POSX", "POSY", "PAUSEMIN" and "FILE" in that order (those given), leaving every other
+// line as it was.
 // A key whose value cannot be written (a path with a line break) is left out and the others are
 // written; true when the file holds them all.
 bool SaveSettings(const std::string& path, const SavedSettings& values);

@@ -89,6 +89,9 @@ void Gadget::Start(const SettingsFile& settings) {
   platform_.OnEndRequest([this] { OnEndRequest(); });
   platform_.OnDisplayLost([this] { OnDisplayLost(); });
   statePath_ = LoadStatePath(settingsFile_.path, settingsFile_.defaultStatePath);
+  statePathWhole_ = StatePathReadWhole(settingsFile_.path);
+  if (!statePathWhole_)
+    platform::LogDebug("FILE is longer than can be read: read cut, never saved");
   blitSkin_ = LoadDrawingMode(settingsFile_.path);
   if (const std::optional<std::int32_t> colour = LoadTextColour(settingsFile_.path))
     window_.ApplyTextColour(*colour);
@@ -210,6 +213,7 @@ SavedSettings Gadget::ToSave() {
   platform::Window& w = window_.PlatformWindow();
   std::optional<StartPosition> place;
   if (w.PositionKnown()) place = StartPosition{WholeTwips(w.Top()), WholeTwips(w.Left())};
+  if (!statePathWhole_) return {place, refreshMinutes_, std::nullopt};
   return {place, refreshMinutes_, statePath_};
 }
 

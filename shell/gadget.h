@@ -71,6 +71,7 @@ class Gadget final : public StatusWindow::Owner {
   StatusWindow window_;
   SettingsFile settingsFile_;
   std::string statePath_;
+  bool statePathWhole_ = true;  // else the exit leaves FILE's line as the user wrote it
   bool blitSkin_ = false;
   std::int32_t refreshMinutes_ = 0;
   std::int32_t ticksSinceRefresh_ = 0;

@@ -20,7 +20,7 @@
 namespace norvalume::platform {
 namespace {
 
-constexpr std::size_t kMaxValueBytes = 1023;  // what a 1024-byte buffer with its NUL holds
+constexpr std::size_t kMaxValueBytes = PATH_MAX - 1;  // a path of any length the system takes
 constexpr int kMaxLinkDepth = 40;
 
 enum class ReadResult { kOk, kMissing, kFailed };
@@ -82,6 +82,16 @@ std::string ProfileRead(const std::string& section, const std::string& key, cons
   std::string value = ProfileTextRead(text, section, key, fallback);
   if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
   return value;
+}
+
+std::size_t ProfileValueLimit() {
+  return kMaxValueBytes;
+}
+
+bool ProfileValueFits(const std::string& section, const std::string& key, const std::string& file) {
+  std::string text;
+  if (ReadWhole(file, text) != ReadResult::kOk) return true;
+  return ProfileTextRead(text, section, key).size() <= kMaxValueBytes;
 }
 
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,

@@ -12,12 +12,34 @@ namespace norvalume::platform {
 using win32::Utf8;
 using win32::Wide;
 
+namespace {
+
+constexpr DWORD kBufferUnits = 1024;
+
+}  // namespace
+
 std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
                         const std::string& fallback) {
-  wchar_t buffer[1024] = {};
+  wchar_t buffer[kBufferUnits] = {};
   GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), Wide(fallback).c_str(), buffer,
-                           1024, Wide(file).c_str());
+                           kBufferUnits, Wide(file).c_str());
   return Utf8(buffer);
+}
+
+std::size_t ProfileValueLimit() {
+  return kBufferUnits - 1;
+}
+
+bool ProfileValueFits(const std::string& section, const std::string& key, const std::string& file) {
+  // A cut value fills the buffer: only a longer buffer tells it from one that just fits.
+  std::wstring buffer(kBufferUnits, L'\0');
+  if (GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer.data(),
+                               kBufferUnits, Wide(file).c_str()) < kBufferUnits - 1)
+    return true;
+  buffer.assign(64 * 1024, L'\0');
+  return GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer.data(),
+                                  static_cast<DWORD>(buffer.size()),
+                                  Wide(file).c_str()) < kBufferUnits;
 }
 
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,

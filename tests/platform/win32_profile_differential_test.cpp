@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/profile.h"
 #include "platform/profile_text.h"
@@ -13,9 +14,11 @@
 namespace norvalume::platform {
 namespace {
 
+using namespace std::string_view_literals;
+
 struct Case {
   const char* name;
-  const char* before;
+  std::string_view before;
 };
 
 // Files as a user may leave them: lower case, blanks round "=", other sections, comments, no final
@@ -30,11 +33,12 @@ const Case kCases[] = {
     {"key missing", "[SYSTEM]\r\nOTHER=1\r\n"},
     {"section missing", "[OTHER]\r\nK=V\r\n"},
     {"empty file", ""},
+    {"a NUL in a value", "[SYSTEM]\r\nPOSX=3\0x\r\nPOSY=\"2 \0\"\r\nK= \0x\r\n"sv},
 };
 
-std::string ViaWin32(const testing::TempDir& dir, const std::string& before, const char* key,
+std::string ViaWin32(const testing::TempDir& dir, std::string_view before, const char* key,
                      const char* value) {
-  const std::string path = dir.Write("win32.ini", before);
+  const std::string path = dir.Write("win32.ini", std::string(before));
   WritePrivateProfileStringA("SYSTEM", key, value, path.c_str());
   return testing::TempDir::Contents(path);
 }
@@ -73,7 +77,7 @@ std::string Normalised(std::string text) {
 TEST(Win32ProfileDifferential, ReadsAgree) {
   testing::TempDir dir;
   for (const Case& c : kCases) {
-    const std::string path = dir.Write("read.ini", c.before);
+    const std::string path = dir.Write("read.ini", std::string(c.before));
     for (const char* key : {"POSX", "POSY", "OTHER", "K"}) {
       char buffer[1024] = {};
       GetPrivateProfileStringA("SYSTEM", key, "", buffer, sizeof buffer, path.c_str());
@@ -85,6 +89,9 @@ TEST(Win32ProfileDifferential, ReadsAgree) {
 TEST(Win32ProfileDifferential, WritesAgree) {
   testing::TempDir dir;
   for (const Case& c : kCases) {
+    // Wine writes every line again from what it parsed, so its copy of a line with a NUL ends
+    // there; Windows edits in place, as our rules do.
+    if (c.before.find('\0') != std::string_view::npos) continue;
     for (const char* key : {"POSX", "PAUSEMIN"}) {
       const std::string ours = *ProfileTextWrite(c.before, "SYSTEM", key, "6300");
       const std::string theirs = ViaWin32(dir, c.before, key, "6300");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fake_file_system.h"
+#include "platform/profile.h"
 #include "platform/text_codec.h"
 #include "settings/conversions.h"
 #include "temp_dir.h"
@@ -141,8 +142,29 @@ TEST_F(SettingsTest, SkinPath) {
 TEST_F(SettingsTest, StatePathAndLongValues) {
   Ini("[system]\nfile = relative/state.txt \n");
   EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")), "relative/state.txt");
-  Ini("[SYSTEM]\nFILE=" + std::string(2000, 'a') + "\n");
-  EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")), std::string(1023, 'a'));
+  // A value the program can read whole is saved back whole; a longer one is cut when read, and
+  // its line kept as the user wrote it.
+  const std::size_t limit = platform::ProfileValueLimit();
+  for (const std::size_t length : {std::size_t{1023}, limit, limit + 1, limit + 977}) {
+    const std::string line = "FILE=" + std::string(length, 'a') + "\n";
+    Ini("[SYSTEM]\n" + line);
+    const auto lineKept = [&] {  // Windows may end the lines it writes with CR LF
+      const std::string text = testing::TempDir::Contents(path);
+      const std::size_t at = text.find(line.substr(0, line.size() - 1));
+      return at != std::string::npos && text.find_first_of("\r\n", at) == at + line.size() - 1;
+    };
+    EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")),
+              std::string(std::min(length, limit), 'a'));
+    const bool whole = length <= limit;
+    EXPECT_EQ(StatePathReadWhole(path), whole) << length;
+    const std::optional<std::string> saved =
+        whole ? std::optional<std::string>(LoadStatePath(path, "")) : std::nullopt;
+    EXPECT_TRUE(SaveSettings(path, {StartPosition{1, 2}, 5, saved}));
+    EXPECT_TRUE(lineKept()) << length;
+  }
+  // Windows keeps a value as a C string: the text before a NUL is the value.
+  Ini(std::string("[SYSTEM]\nPAUSEMIN=3") + '\0' + "x\n");
+  EXPECT_EQ(LoadRefreshInterval(path), 3);
   // The file is in the narrow code page: UTF-8 on Linux, the ANSI code page on Windows, which may
   // lack these characters (then they read back as its default character).
   const std::string state = "/data/ステート.txt";

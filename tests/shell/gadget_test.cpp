@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gadget_fixture.h"
+#include "platform/profile.h"
 #include "shell/layout.h"
 
 namespace norvalume::shell {
@@ -201,6 +202,16 @@ TEST_F(Sequence, ShutdownRemovesTheIconThenSaves) {
   gadget->OnClosing();
   gadget->OnMinuteTick();
   EXPECT_EQ(platform.calls.size(), 2u);
+}
+
+TEST_F(Sequence, AStatePathTooLongToReadIsNeverSavedCut) {
+  const std::string longPath = "/" + std::string(platform::ProfileValueLimit() + 20, 'p');
+  const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\r\nFILE=" + longPath + "\r\n");
+  Start(std::nullopt);
+  gadget->OnClosing();
+  const std::string saved = TempDir::Contents(ini);
+  EXPECT_NE(saved.find("FILE=" + longPath + "\r\n"), std::string::npos) << "the user's line kept";
+  EXPECT_NE(saved.find("PAUSEMIN=10"), std::string::npos) << "the rest saved";
 }
 
 TEST_F(Sequence, ASecondStartShowsTheFirstAndWritesNothing) {
