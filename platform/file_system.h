@@ -88,6 +88,10 @@ class FileSystem {
   // after a crash (a temporary file beside it, written to disk, renamed over it). False, with the
   // file as it was, when it cannot.
   virtual bool ReplaceWholeFile(const std::string& path, std::string_view bytes) = 0;
+  // Removes the temporary files that replacements of path cut short by a crash left beside it:
+  // ours alone (our name pattern, ordinary files of this user). Only for a file no one else of us
+  // writes at the time.
+  virtual void RemoveLeftoverTemporaries(const std::string& path) = 0;
 };
 
 // The edition's real file system.

@@ -83,6 +83,9 @@ void Gadget::Start(const SettingsFile& settings) {
     return;
   }
   claimed_ = true;
+  // The one gadget of this settings file: what saves cut short left beside it is nobody's now.
+  files_.RemoveLeftoverTemporaries(settingsFile_.path);
+  files_.RemoveLeftoverTemporaries(notices::SaidRecordPath(settingsFile_.path));
   // Installed, with nowhere to keep the settings: said once, and the gadget runs on its defaults.
   if (state == SettingsState::kUnwritable)
     window_.ShowMessage(UnwritableSettingsMessage(settingsFile_.path));

@@ -79,7 +79,9 @@ class FakeFileSystem final : public platform::FileSystem {
     files[path].content = std::string(bytes);
     return true;
   }
-  int replacements = 0;  // files replaced whole
+  void RemoveLeftoverTemporaries(const std::string& path) override { cleaned.push_back(path); }
+  int replacements = 0;              // files replaced whole
+  std::vector<std::string> cleaned;  // the paths whose leftovers were removed, in order
 
  private:
   class Reader final : public platform::ByteReader {

@@ -181,6 +181,10 @@ class PosixFileSystem final : public FileSystem {
     return posix::ReplaceFile(path, std::string(bytes), nullptr);
   }
 
+  void RemoveLeftoverTemporaries(const std::string& path) override {
+    posix::RemoveLeftoverTemporaries(path);
+  }
+
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

@@ -1,10 +1,13 @@
 #include "platform/posix/posix_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 #include "platform/debug_log.h"
 #include "platform/posix/posix_fd.h"
@@ -46,15 +49,53 @@ bool OverwriteFile(const std::string& target, const std::string& text) {
   return (fd.Close() || Failed("closing " + target)) && ok;
 }
 
+// The folder of target ("." for a bare name), and the temporary files' name before their suffix.
+std::pair<std::string, std::string> TemporaryPrefix(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return {".", "." + target + "."};
+  return {target.substr(0, slash == 0 ? 1 : slash), "." + target.substr(slash + 1) + "."};
+}
+
+// What mkostemp puts for its six Xs.
+bool IsTemporarySuffix(std::string_view suffix) {
+  if (suffix.size() != 6) return false;
+  for (const char c : suffix)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
 }  // namespace
 
+void RemoveLeftoverTemporaries(const std::string& target) {
+  const auto [dir, prefix] = TemporaryPrefix(target);
+  const UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.Valid()) return;
+  const int listed = ::dup(dirFd.Get());
+  DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (listing == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix ||
+        !IsTemporarySuffix(name.substr(prefix.size())))
+      continue;
+    struct stat st {};
+    if (::fstatat(dirFd.Get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    if (::unlinkat(dirFd.Get(), entry->d_name, 0) == 0)
+      LogDebug("removed " + dir + "/" + std::string(name) + ", left by a save cut short");
+  }
+  ::closedir(listing);
+}
+
 bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
+  const auto [dir, prefix] = TemporaryPrefix(target);
   const std::size_t slash = target.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
-                     "." + base + ".XXXXXX";
+                     prefix + "XXXXXX";
   UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
   if (!fd.Valid()) {
     if (old != nullptr && (errno == EACCES || errno == EPERM)) {

@@ -12,4 +12,8 @@ namespace norvalume::platform::posix {
 // was, when it cannot.
 bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old);
 
+// Removes the temporary files ReplaceFile left beside target when it was cut short: names of its
+// pattern, ordinary files of this user. Links and others' files stay.
+void RemoveLeftoverTemporaries(const std::string& target);
+
 }  // namespace norvalume::platform::posix

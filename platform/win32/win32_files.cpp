@@ -193,6 +193,16 @@ class Win32FileSystem final : public FileSystem {
     if (!ok) DeleteFileW(temp.c_str());
     return ok;
   }
+
+  void RemoveLeftoverTemporaries(const std::string& path) override {
+    // Windows' own profile functions write in place; only ReplaceWholeFile leaves "path.new".
+    const std::wstring temp = win32::Wide(path) + L".new";
+    const DWORD attributes = GetFileAttributesW(temp.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+        DeleteFileW(temp.c_str()))
+      LogDebug("removed " + path + ".new, left by a save cut short");
+  }
 };
 
 }  // namespace

@@ -66,10 +66,11 @@ TEST(PosixFiles, ProgramFileIsBesideTheExecutable) {
   EXPECT_EQ(files->ProgramFile("Norvalume.ini"), (exe.parent_path() / "Norvalume.ini").string());
 }
 
-TEST(PosixProfile, ReadCutsAt1023Bytes) {
+TEST(PosixProfile, ReadCutsAtTheLongestPath) {
   TempDir dir;
-  const std::string ini = dir.Write("a.ini", "[SYSTEM]\nFILE=" + std::string(1500, 'x') + "\n");
-  EXPECT_EQ(ProfileRead("SYSTEM", "FILE", ini), std::string(1023, 'x'));
+  const std::string ini = dir.Write("a.ini", "[SYSTEM]\nFILE=" + std::string(5000, 'x') + "\n");
+  EXPECT_EQ(ProfileRead("SYSTEM", "FILE", ini), std::string(4095, 'x'));
+  EXPECT_FALSE(ProfileValueFits("SYSTEM", "FILE", ini));
   EXPECT_EQ(ProfileRead("SYSTEM", "FILE", dir.Path("missing.ini")), "");
   EXPECT_EQ(ProfileRead("SYSTEM", "FILE", dir.Path()), "");  // a directory
 }
@@ -90,6 +91,31 @@ TEST(PosixProfile, WriteReplacesKeepingModeAndLinks) {
   // A missing file is created.
   ASSERT_TRUE(ProfileWrite("SYSTEM", "A", "1", dir.Path("new.ini")));
   EXPECT_EQ(TempDir::Contents(dir.Path("new.ini")), "[SYSTEM]\r\nA=1\r\n");
+}
+
+// What saves cut short by a kill leave beside the file, and what merely looks like it.
+TEST(PosixFiles, LeftoverTemporariesOfOursAloneAreRemoved) {
+  TempDir dir;
+  const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\n");
+  dir.Write(".Norvalume.ini.a1B2c3", "[SYSTEM]\nPOSX=");  // ours
+  dir.Write(".Norvalume.ini.a1B2c", "not ours: five letters");
+  dir.Write(".Other.ini.a1B2c3", "another file's");
+  dir.Write("target", "a link's target");
+  fs::create_symlink("target", dir.Path(".Norvalume.ini.Link00"));
+  fs::create_directory(dir.Path(".Norvalume.ini.Dir000"));
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    dir.Write(".Norvalume.ini.nobody", "another user's");
+    ASSERT_EQ(::chown(dir.Path(".Norvalume.ini.nobody").c_str(), 65534, 65534), 0);
+  }
+  MakeSystemFileSystem()->RemoveLeftoverTemporaries(ini);
+  EXPECT_FALSE(fs::exists(dir.Path(".Norvalume.ini.a1B2c3")));
+  for (const char* kept : {"Norvalume.ini", ".Norvalume.ini.a1B2c", ".Other.ini.a1B2c3", "target",
+                           ".Norvalume.ini.Link00", ".Norvalume.ini.Dir000"})
+    EXPECT_TRUE(fs::exists(fs::symlink_status(dir.Path(kept)))) << kept;
+  if (root) {
+    EXPECT_TRUE(fs::exists(dir.Path(".Norvalume.ini.nobody")));
+  }
 }
 
 TEST(PosixProfile, FailedWritesLeaveTheFileAlone) {

@@ -216,9 +216,15 @@ TEST_F(Sequence, AStatePathTooLongToReadIsNeverSavedCut) {
 
 TEST_F(Sequence, ASecondStartShowsTheFirstAndWritesNothing) {
   const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\r\nPOSX=3000\r\n");
+#ifdef _WIN32
+  const std::string leftover = dir.Write("Norvalume.notices.new", "norvalume said 1\n");
+#else
+  const std::string leftover = dir.Write(".Norvalume.notices.Xy12Zz", "norvalume said 1\n");
+#endif
   platform.anotherRunning = true;
   Start(std::nullopt);
   EXPECT_EQ(platform.calls, (Calls{"ClaimSingleInstance: another runs", "EndProgram"}));
+  EXPECT_TRUE(files.IsOrdinaryFile(leftover)) << "the running gadget may be writing it";
   EXPECT_FALSE(window->visible);
   EXPECT_FALSE(platform.tray->shown);
   window->Close();
@@ -227,6 +233,7 @@ TEST_F(Sequence, ASecondStartShowsTheFirstAndWritesNothing) {
   platform.anotherRunning = false;
   Start(std::nullopt);
   EXPECT_EQ(platform.instanceKey.substr(0, 10), "norvalume-");
+  EXPECT_FALSE(files.IsOrdinaryFile(leftover)) << "the one gadget: a save cut short left it";
   window->visible = false;
   Clear();
   platform.anotherStart();
