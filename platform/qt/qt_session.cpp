@@ -1,8 +1,6 @@
 #include "platform/qt/qt_session.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -10,7 +8,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/debug_log.h"
 #include "platform/qt/qt_input.h"
@@ -19,15 +16,13 @@ namespace norvalume::platform::qt {
 namespace {
 
 constexpr char kEnd = 'e';
-constexpr char kShow = 's';
 
 int g_pipe[2] = {-1, -1};
 std::function<void()>* g_lastWords = nullptr;
 
-void OnSignal(int signal) {
+void OnSignal(int) {
   const int saved = errno;
-  const char byte = signal == SIGUSR1 ? kShow : kEnd;
-  [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+  [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &kEnd, 1);
   errno = saved;
 }
 
@@ -46,26 +41,6 @@ void RunLastWords() {
   Dispatch(words);
 }
 
-// The user's own folder for run-time files: $XDG_RUNTIME_DIR, else one made in /tmp for this user.
-std::string RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st {};
-  if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-    return runtime;
-  const std::string folder = "/tmp/norvalume-" + std::to_string(::getuid());
-  ::mkdir(folder.c_str(), 0700);
-  // Someone else's folder, or a link planted there, is not used.
-  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-    return {};
-  return folder;
-}
-
-pid_t ReadPid(int fd) {
-  char text[32] = {};
-  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  return n > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
-}
-
 }  // namespace
 
 Session::Session() {
@@ -80,7 +55,8 @@ Session::Session() {
 
 Session::~Session() {
   Ending();
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT, SIGUSR1}) std::signal(signal, SIG_DFL);
+  ReleaseSingleInstance();
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, SIG_DFL);
   notifier_.reset();
   for (int& fd : g_pipe) {
     if (fd >= 0) ::close(fd);
@@ -90,11 +66,8 @@ Session::~Session() {
 
 void Session::Drain() {
   char bytes[64];
-  bool end = false, show = false;
-  for (ssize_t n; (n = ::read(g_pipe[0], bytes, sizeof bytes)) > 0;) {
-    for (ssize_t i = 0; i < n; ++i) (bytes[i] == kShow ? show : end) = true;
-  }
-  if (show && onAnotherStart_) Dispatch(onAnotherStart_);
+  bool end = false;
+  while (::read(g_pipe[0], bytes, sizeof bytes) > 0) end = true;
   if (end && ending_) Dispatch(ending_);
 }
 
@@ -110,40 +83,21 @@ void Session::OnEndRequest(std::function<void()> ending) {
 
 void Session::ReleaseSingleInstance() {
   onAnotherStart_ = nullptr;
-  // Removed while still locked, so that no start can take a lock on a file that goes away.
-  if (lock_.Valid()) ::unlink(lockPath_.c_str());
-  lock_.Close();
+  requests_.reset();
+  instance_.Release();
 }
 
 bool Session::ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) {
-  const std::string folder = RuntimeFolder();
-  if (folder.empty()) return true;  // no safe place for a lock: run, as before
-  const std::string path = folder + "/" + key + ".lock";
-  posix::UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd.Valid()) {
-    LogSystemError("opening " + path);
-    return true;
-  }
-  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd.Get(), 0) != 0 || ::pwrite(fd.Get(), pid.data(), pid.size(), 0) < 0)
-      LogSystemError("writing " + path);
-    onAnotherStart_ = std::move(onAnotherStart);
-    Catch(SIGUSR1);
-    lock_ = std::move(fd);
-    lockPath_ = path;
-    return true;
-  }
-  // The running gadget may not have written its number yet.
-  for (int tries = 0; tries < 50; ++tries) {
-    if (const pid_t running = ReadPid(fd.Get()); running > 0) {
-      if (::kill(running, SIGUSR1) != 0) LogSystemError("asking the running gadget to show");
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  LogDebug("another gadget holds " + path + " but gave no process number");
-  return false;
+  using Outcome = posix::SingleInstance::Outcome;
+  const Outcome outcome = instance_.Claim(key);
+  if (outcome == Outcome::kAnotherRuns) return false;  // asked to show itself; this start ends
+  if (outcome == Outcome::kNoPlace || instance_.ListeningFd() < 0) return true;
+  onAnotherStart_ = std::move(onAnotherStart);
+  requests_ = std::make_unique<QSocketNotifier>(instance_.ListeningFd(), QSocketNotifier::Read);
+  QObject::connect(requests_.get(), &QSocketNotifier::activated, [this] {
+    if (instance_.TakeRequests() && onAnotherStart_) Dispatch(onAnotherStart_);
+  });
+  return true;
 }
 
 void Session::OnDisplayLost(std::function<void()> lastWords) {

@@ -1,13 +1,13 @@
 #pragma once
 // How the Linux edition meets what is around it: SIGTERM, SIGHUP and SIGINT, a second start of the
 // same gadget, the toolkit quitting, and the display going away. Signals only write a byte into a
-// pipe; the program hears of them from the event loop.
+// pipe; the program hears of them, and of later starts, from the event loop.
 #include <QSocketNotifier>
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_single_instance.h"
 
 namespace norvalume::platform::qt {
 
@@ -19,8 +19,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   void OnEndRequest(std::function<void()> ending);
-  // A lock file per user and key holds the running gadget's process id; a later start sends it
-  // SIGUSR1, which asks it to show itself.
+  // One gadget per user and key (posix::SingleInstance); a later start's request to show itself
+  // reaches onAnotherStart from the event loop.
   bool ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart);
   void ReleaseSingleInstance();
   // Runs lastWords at exit unless the program has ended through EndProgram (the X11 and Wayland
@@ -35,8 +35,8 @@ class Session {
   std::unique_ptr<QSocketNotifier> notifier_;
   std::function<void()> ending_;
   std::function<void()> onAnotherStart_;
-  posix::UniqueFd lock_;
-  std::string lockPath_;
+  posix::SingleInstance instance_;
+  std::unique_ptr<QSocketNotifier> requests_;  // on instance_'s socket while claimed
   bool quitHooked_ = false;
 };
 
