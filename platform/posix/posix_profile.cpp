@@ -1,6 +1,7 @@
 // Profile files on POSIX, on top of the INI rules in profile_text. A write never leaves a
 // truncated file behind: the new text goes into a temporary file beside the target, which is then
-// renamed over it, keeping the target's permissions; a symbolic link stays a link. Where the
+// renamed over it, keeping the target's permissions; a symbolic link stays a link, and is followed
+// only where nobody else could have planted it. Where the
 // folder allows no temporary file but the file may be written, it is written in place.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,13 +53,38 @@ ReadResult ReadWhole(const std::string& path, std::string& text) {
   return ReadResult::kOk;
 }
 
-// The file a write must replace: path itself, or the end of its chain of symbolic links.
+bool OursOrRoots(uid_t owner) {
+  return owner == ::getuid() || owner == 0;
+}
+
+// Whether a link at path may be followed: nobody but the user (or root) could have made it point
+// elsewhere. The link and its folder are the user's or root's, and no one else may write the
+// folder (a group of the user's own, as user private groups give, may).
+bool TrustedLink(const std::string& path, const struct stat& link) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) return false;
+  const bool othersWrite =
+      (dir.st_mode & S_IWOTH) != 0 || ((dir.st_mode & S_IWGRP) != 0 && dir.st_gid != ::getgid());
+  return OursOrRoots(link.st_uid) && OursOrRoots(dir.st_uid) && !othersWrite;
+}
+
+// The file a write must replace: path itself, or the end of its chain of symbolic links. False,
+// logged, for a link that someone else could have planted or turned.
 bool ResolveLinks(std::string path, std::string& target) {
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       target = path;
       return true;
+    }
+    if (!TrustedLink(path, st)) {
+      LogDebug(path +
+               " is a link that others could have made or changed: not followed, nothing "
+               "written");
+      return false;
     }
     std::string link(PATH_MAX, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());

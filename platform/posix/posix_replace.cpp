@@ -52,8 +52,14 @@ bool OverwriteFile(const std::string& target, const std::string& text) {
 // The folder of target ("." for a bare name), and the temporary files' name before their suffix.
 std::pair<std::string, std::string> TemporaryPrefix(const std::string& target) {
   const std::size_t slash = target.rfind('/');
-  if (slash == std::string::npos) return {".", "." + target + "."};
-  return {target.substr(0, slash == 0 ? 1 : slash), "." + target.substr(slash + 1) + "."};
+  const std::string_view base = slash == std::string::npos
+                                    ? std::string_view(target)
+                                    : std::string_view(target).substr(slash + 1);
+  std::string prefix(1, '.');
+  prefix.append(base);
+  prefix.push_back('.');
+  if (slash == std::string::npos) return {".", prefix};
+  return {target.substr(0, slash == 0 ? 1 : slash), prefix};
 }
 
 // What mkostemp puts for its six Xs.

@@ -93,6 +93,30 @@ TEST(PosixProfile, WriteReplacesKeepingModeAndLinks) {
   EXPECT_EQ(TempDir::Contents(dir.Path("new.ini")), "[SYSTEM]\r\nA=1\r\n");
 }
 
+// A link in a folder others may write, or another user's link, could point anywhere the user may
+// write (a .bashrc): not followed, and neither file is touched.
+TEST(PosixProfile, LinksOthersCouldHavePlantedAreNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir dir;
+  const std::string victim = dir.Write("bashrc", "export PATH\n");
+  fs::create_directory(dir.Path("shared"));
+  ASSERT_EQ(::chmod(dir.Path("shared").c_str(), 01777), 0);
+  fs::create_symlink(victim, dir.Path("shared/Norvalume.ini"));
+  fs::create_directory(dir.Path("mine"));
+  ASSERT_EQ(::chmod(dir.Path("mine").c_str(), 0755), 0);
+  fs::create_symlink(victim, dir.Path("mine/Norvalume.ini"));
+  ASSERT_EQ(::lchown(dir.Path("mine/Norvalume.ini").c_str(), 65534, 65534), 0);  // nobody's link
+  for (const char* link : {"shared/Norvalume.ini", "mine/Norvalume.ini"}) {
+    EXPECT_FALSE(ProfileWriteAll("SYSTEM", {{"POSX", "1"}}, dir.Path(link))) << link;
+    EXPECT_TRUE(fs::is_symlink(dir.Path(link))) << link;
+  }
+  EXPECT_EQ(TempDir::Contents(victim), "export PATH\n");
+  // The user's own link in the user's own folder is followed, as before.
+  ASSERT_EQ(::lchown(dir.Path("mine/Norvalume.ini").c_str(), ::getuid(), ::getgid()), 0);
+  EXPECT_TRUE(ProfileWriteAll("SYSTEM", {{"POSX", "1"}}, dir.Path("mine/Norvalume.ini")));
+  EXPECT_EQ(TempDir::Contents(victim), "export PATH\n[SYSTEM]\nPOSX=1\n");
+}
+
 // What saves cut short by a kill leave beside the file, and what merely looks like it.
 TEST(PosixFiles, LeftoverTemporariesOfOursAloneAreRemoved) {
   TempDir dir;
