@@ -88,10 +88,11 @@ class FileSystem {
   // after a crash (a temporary file beside it, written to disk, renamed over it). False, with the
   // file as it was, when it cannot.
   virtual bool ReplaceWholeFile(const std::string& path, std::string_view bytes) = 0;
-  // Removes the temporary files that replacements of path cut short by a crash left beside it:
-  // ours alone (our name pattern, ordinary files of this user). Only for a file no one else of us
-  // writes at the time.
-  virtual void RemoveLeftoverTemporaries(const std::string& path) = 0;
+  // Mends what saves of path cut short by a crash left: an in-place write is finished from its
+  // journal, unless the file was changed since; the temporary files beside it are removed (ours
+  // alone: our name pattern, ordinary files of this user). Only for a file no one else of us writes
+  // at the time.
+  virtual void RecoverInterruptedSaves(const std::string& path) = 0;
 };
 
 // The edition's real file system.

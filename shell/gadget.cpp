@@ -6,6 +6,7 @@
 #include "notices/said_record.h"
 #include "platform/clock.h"
 #include "platform/debug_log.h"
+#include "platform/hashed_name.h"
 #include "sources/boinc_settings.h"
 #include "sources/classic_source.h"
 
@@ -14,15 +15,7 @@ namespace {
 
 // A file-name-safe key for the settings file: one gadget runs for each.
 std::string InstanceKey(const std::string& settingsPath) {
-  std::uint64_t hash = 14695981039346656037u;  // FNV-1a
-  for (const char c : settingsPath) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211u;
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string key = "norvalume-";
-  for (int shift = 60; shift >= 0; shift -= 4) key += kHex[(hash >> shift) & 0xF];
-  return key;
+  return "norvalume-" + platform::HashedName(settingsPath);
 }
 
 // How each notice is shown: failures critical, stalls and lateness warnings.
@@ -84,8 +77,8 @@ void Gadget::Start(const SettingsFile& settings) {
   }
   claimed_ = true;
   // The one gadget of this settings file: what saves cut short left beside it is nobody's now.
-  files_.RemoveLeftoverTemporaries(settingsFile_.path);
-  files_.RemoveLeftoverTemporaries(notices::SaidRecordPath(settingsFile_.path));
+  files_.RecoverInterruptedSaves(settingsFile_.path);
+  files_.RecoverInterruptedSaves(notices::SaidRecordPath(settingsFile_.path));
   // Installed, with nowhere to keep the settings: said once, and the gadget runs on its defaults.
   if (state == SettingsState::kUnwritable)
     window_.ShowMessage(UnwritableSettingsMessage(settingsFile_.path));

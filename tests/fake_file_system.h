@@ -79,7 +79,7 @@ class FakeFileSystem final : public platform::FileSystem {
     files[path].content = std::string(bytes);
     return true;
   }
-  void RemoveLeftoverTemporaries(const std::string& path) override { cleaned.push_back(path); }
+  void RecoverInterruptedSaves(const std::string& path) override { cleaned.push_back(path); }
   int replacements = 0;              // files replaced whole
   std::vector<std::string> cleaned;  // the paths whose leftovers were removed, in order
 

@@ -85,8 +85,8 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
     return real_->ReplaceWholeFile(path, bytes);
   }
-  void RemoveLeftoverTemporaries(const std::string& path) override {
-    real_->RemoveLeftoverTemporaries(path);
+  void RecoverInterruptedSaves(const std::string& path) override {
+    real_->RecoverInterruptedSaves(path);
   }
 
  private:

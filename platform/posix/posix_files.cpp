@@ -181,8 +181,8 @@ class PosixFileSystem final : public FileSystem {
     return posix::ReplaceFile(path, std::string(bytes), nullptr);
   }
 
-  void RemoveLeftoverTemporaries(const std::string& path) override {
-    posix::RemoveLeftoverTemporaries(path);
+  void RecoverInterruptedSaves(const std::string& path) override {
+    posix::RecoverInterruptedSaves(path);
   }
 
   std::optional<LocalDateTime> ModificationTime(const std::string& path) override {

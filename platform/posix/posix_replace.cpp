@@ -11,6 +11,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_journal.h"
 
 namespace norvalume::platform::posix {
 namespace {
@@ -32,10 +33,11 @@ bool Failed(const std::string& what) {
   return false;
 }
 
-// Writes text over the file itself, as Windows does: for a file the user may write in a folder
-// where no temporary file can be made. The room is claimed first, so that a full disk fails
-// before anything is overwritten. Keeps the file's hard links and extended attributes.
-bool OverwriteFile(const std::string& target, const std::string& text) {
+// Writes text over the file itself: the room is claimed first, so that a full disk fails before
+// anything is overwritten. Keeps the file's hard links and extended attributes. touched: whether
+// the file may have changed.
+bool WriteInPlace(const std::string& target, const std::string& text, bool& touched) {
+  touched = false;
   UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
   if (!fd.Valid()) return Failed("opening " + target + " to write it in place");
   const auto size = static_cast<off_t>(text.size());
@@ -43,10 +45,23 @@ bool OverwriteFile(const std::string& target, const std::string& text) {
     errno = error;
     return Failed("making room in " + target);
   }
+  touched = true;
   bool ok = WriteAll(fd.Get(), text) || Failed("writing " + target + " in place");
   ok = ok && (::ftruncate(fd.Get(), size) == 0 || Failed("cutting " + target + " to its length"));
   ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + target + " to disk"));
   return (fd.Close() || Failed("closing " + target)) && ok;
+}
+
+// For a file the user may write in a folder where no temporary file can be made, as Windows
+// writes: in place, the whole new text first kept in a journal, so that a write cut short is
+// finished at the next start. Without a state folder for the journal it is written all the same.
+bool OverwriteFile(const std::string& target, const std::string& text) {
+  const std::string journal = WriteJournal(target, text);
+  bool touched = false;
+  const bool ok = WriteInPlace(target, text, touched);
+  // A write that failed part-way is finished from the journal at the next start.
+  if (!journal.empty() && (ok || !touched)) ::unlink(journal.c_str());
+  return ok;
 }
 
 // The folder of target ("." for a bare name), and the temporary files' name before their suffix.
@@ -62,6 +77,24 @@ std::pair<std::string, std::string> TemporaryPrefix(const std::string& target) {
   return {target.substr(0, slash == 0 ? 1 : slash), prefix};
 }
 
+// Seconds a write in place may take: a file changed later than that after its journal was written
+// was changed by someone after the write was cut short.
+constexpr int kLongestInPlaceWrite = 60;
+
+// Whether the file at path holds exactly text.
+bool ReadsAs(const std::string& path, const std::string& text) {
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid()) return false;
+  std::string content;
+  char buffer[64 * 1024];
+  for (ssize_t n; (n = ::read(fd.Get(), buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || content.size() + static_cast<std::size_t>(n) > text.size()) return false;
+    content.append(buffer, static_cast<std::size_t>(n));
+  }
+  return content == text;
+}
+
 // What mkostemp puts for its six Xs.
 bool IsTemporarySuffix(std::string_view suffix) {
   if (suffix.size() != 6) return false;
@@ -71,6 +104,28 @@ bool IsTemporarySuffix(std::string_view suffix) {
 }
 
 }  // namespace
+
+void RecoverInterruptedSaves(const std::string& target) {
+  for (const Journal& journal : JournalsOf(target)) {
+    struct stat now {};
+    const bool changedSince =
+        ::stat(journal.target.c_str(), &now) == 0 &&
+        now.st_mtim.tv_sec > journal.written.st_mtim.tv_sec + kLongestInPlaceWrite;
+    bool ok = true;
+    if (changedSince) {
+      // Written to after the save cut short: someone's later text is kept.
+      LogDebug(journal.target + " changed after a save of it was cut short: kept as it is");
+    } else if (ReadsAs(journal.target, journal.text)) {
+      // The write had ended; only its journal was left.
+    } else {
+      LogDebug("finishing the save of " + journal.target + " that was cut short");
+      bool touched = false;
+      ok = WriteInPlace(journal.target, journal.text, touched);
+    }
+    if (ok) ::unlink(journal.path.c_str());
+  }
+  RemoveLeftoverTemporaries(target);
+}
 
 void RemoveLeftoverTemporaries(const std::string& target) {
   const auto [dir, prefix] = TemporaryPrefix(target);

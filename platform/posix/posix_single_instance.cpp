@@ -14,17 +14,13 @@
 #include <thread>
 
 #include "platform/debug_log.h"
+#include "platform/posix/posix_folders.h"
 
 namespace norvalume::platform::posix {
 namespace {
 
 constexpr auto kAskFor = std::chrono::seconds(1);  // a first start may still be getting ready
 constexpr int kReadMilliseconds = 200;
-
-// A folder this user owns and nobody else may write into.
-bool IsPrivateFolder(const struct stat& st) {
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0;
-}
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
   address = {};

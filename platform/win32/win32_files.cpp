@@ -194,7 +194,7 @@ class Win32FileSystem final : public FileSystem {
     return ok;
   }
 
-  void RemoveLeftoverTemporaries(const std::string& path) override {
+  void RecoverInterruptedSaves(const std::string& path) override {
     // Windows' own profile functions write in place; only ReplaceWholeFile leaves "path.new".
     const std::wstring temp = win32::Wide(path) + L".new";
     const DWORD attributes = GetFileAttributesW(temp.c_str());

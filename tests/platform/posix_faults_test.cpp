@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -17,6 +19,7 @@
 
 #include "core/number_text.h"
 #include "core/state_file.h"
+#include "platform/file_system.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
 #include "temp_dir.h"
@@ -135,6 +138,76 @@ TEST(Faults, SaveKilledAtRandomMomentsLeavesOldOrNewText) {
     outcomes.insert(text);
   }
   EXPECT_GE(outcomes.size(), 2u);  // the kills did land both before and after saves
+}
+
+// A settings file others share: its folder root's, where the user (nobody) may make no file, the
+// file nobody's. Saves are written in place, through a journal in nobody's state folder; kills at
+// random moments of them, each followed by the next start's recovery, leave the old text or a new
+// one, never a torn one. Gives the kills that landed inside a write.
+int KillInPlaceSaves(const std::string& old, const std::string& a, const std::string& b, int kills,
+                     int longestMicroseconds) {
+  constexpr uid_t kNobody = 65534;
+  TempDir dir;
+  const std::string ini = dir.Write("Norvalume.ini", old);
+  const std::string state = dir.Path("state");
+  fs::create_directory(state);
+  EXPECT_EQ(::chown(state.c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chmod(state.c_str(), 0700), 0);
+  EXPECT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const auto asNobody = [&](auto work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+      if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(1);
+      work();
+      ::_exit(0);
+    }
+    return child;
+  };
+  std::mt19937 random(17);
+  int torn = 0;
+  std::set<std::string> outcomes;
+  for (int kill = 0; kill < kills; ++kill) {
+    const pid_t saver = asNobody([&] { SaveForEver(ini); });
+    ::usleep(static_cast<useconds_t>(random() % longestMicroseconds));
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    const std::string before = TempDir::Contents(ini);
+    if (before != old && before != a && before != b) ++torn;
+    const pid_t next =
+        asNobody([&] { platform::MakeSystemFileSystem()->RecoverInterruptedSaves(ini); });
+    ::waitpid(next, nullptr, 0);
+    const std::string text = TempDir::Contents(ini);
+    EXPECT_TRUE(text == old || text == a || text == b)
+        << "after kill " << kill << ", " << text.size() << " bytes, NUL at " << text.find('\0');
+    if (::testing::Test::HasFailure()) break;
+    outcomes.insert(text);
+  }
+  EXPECT_GE(outcomes.size(), 2u);  // the kills landed before and after saves
+  return torn;
+}
+
+TEST(Faults, InPlaceSavesKilledAtRandomMomentsAreFinishedAtTheNextStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const auto texts = [](const std::string& userLines) {
+    const auto save = [&](const char* values) { return userLines + "[SYSTEM]\r\n" + values; };
+    return std::array<std::string, 3>{
+        save("POSX=1\r\nPOSY=2\r\nBITBLT=1\r\n"),
+        save("POSX=1500\r\nPOSY=4500\r\nBITBLT=1\r\nPAUSEMIN=5\r\nFILE=/data/a.txt\r\n"),
+        save("POSX=3000\r\nPOSY=6000\r\nBITBLT=1\r\nPAUSEMIN=20\r\nFILE=/data/b.txt\r\n")};
+  };
+  const auto small = texts("; mine\r\n");
+  std::string many;
+  for (int line = 0; many.size() < 3'600'000; ++line)
+    many += "; the user's line " + std::to_string(line) + ", kept whole\r\n";
+  const auto large = texts(many);
+  const int smallTorn = KillInPlaceSaves(small[0], small[1], small[2], 700, 3000);
+  const int largeTorn = KillInPlaceSaves(large[0], large[1], large[2], 300, 150000);
+  std::printf(
+      "in-place kills that tore the file until the next start: %d of 700 small, %d of 300 of "
+      "3.6 MB\n",
+      smallTorn, largeTorn);
 }
 
 // A small file system of its own, or a skip where this machine may not mount one.

@@ -132,7 +132,7 @@ TEST(PosixFiles, LeftoverTemporariesOfOursAloneAreRemoved) {
     dir.Write(".Norvalume.ini.nobody", "another user's");
     ASSERT_EQ(::chown(dir.Path(".Norvalume.ini.nobody").c_str(), 65534, 65534), 0);
   }
-  MakeSystemFileSystem()->RemoveLeftoverTemporaries(ini);
+  MakeSystemFileSystem()->RecoverInterruptedSaves(ini);
   EXPECT_FALSE(fs::exists(dir.Path(".Norvalume.ini.a1B2c3")));
   for (const char* kept : {"Norvalume.ini", ".Norvalume.ini.a1B2c", ".Other.ini.a1B2c3", "target",
                            ".Norvalume.ini.Link00", ".Norvalume.ini.Dir000"})

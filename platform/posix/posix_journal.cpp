@@ -1,0 +1,117 @@
+#include "platform/posix/posix_journal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/debug_log.h"
+#include "platform/hashed_name.h"
+#include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_folders.h"
+#include "platform/posix/posix_replace.h"
+
+namespace norvalume::platform::posix {
+namespace {
+
+constexpr std::string_view kHeader = "norvalume journal 1\n";
+constexpr std::string_view kPrefix = "inplace-";
+constexpr std::string_view kSuffix = ".journal";
+
+// Makes each missing folder of path, for this user alone.
+void MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) return;
+  }
+}
+
+std::string JournalName(const std::string& target) {
+  return std::string(kPrefix).append(HashedName(target)).append(kSuffix);
+}
+
+bool ReadAll(int fd, std::string& text) {
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string JournalFolder() {
+  std::string base;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+    base = state;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+    base = std::string(home) + "/.local/state";
+  else
+    return {};
+  const std::string folder = base + "/norvalume";
+  MakeFolders(folder);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !IsPrivateFolder(st)) return {};
+  return folder;
+}
+
+std::string WriteJournal(const std::string& target, const std::string& text) {
+  const std::string folder = JournalFolder();
+  if (folder.empty()) {
+    LogDebug("no state folder of this user's own for the journal of " + target);
+    return {};
+  }
+  const std::string path = folder + "/" + JournalName(target);
+  std::string content(kHeader);
+  content.append(target).append(1, '\n').append(text);
+  return ReplaceFile(path, content, nullptr) ? path : std::string();
+}
+
+std::vector<Journal> JournalsOf(const std::string& path) {
+  std::vector<Journal> found;
+  struct stat file {};
+  const std::string folder = JournalFolder();
+  if (folder.empty() || ::stat(path.c_str(), &file) != 0) return found;
+  const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int listed = dirFd.Valid() ? ::dup(dirFd.Get()) : -1;
+  DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
+  if (listing == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return found;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
+    Journal journal;
+    const UniqueFd fd(
+        ::openat(dirFd.Get(), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    std::string content;
+    if (!fd.Valid() || ::fstat(fd.Get(), &journal.written) != 0 ||
+        !S_ISREG(journal.written.st_mode) || journal.written.st_uid != ::getuid() ||
+        !ReadAll(fd.Get(), content) || !content.starts_with(kHeader))
+      continue;
+    const std::size_t end = content.find('\n', kHeader.size());
+    if (end == std::string::npos) continue;
+    journal.target = content.substr(kHeader.size(), end - kHeader.size());
+    struct stat target {};
+    if (::stat(journal.target.c_str(), &target) != 0 || !SameFile(target, file)) continue;
+    journal.path = folder + "/" + std::string(name);
+    journal.text = content.substr(end + 1);
+    found.push_back(std::move(journal));
+  }
+  ::closedir(listing);
+  return found;
+}
+
+}  // namespace norvalume::platform::posix
