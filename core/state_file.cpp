@@ -33,7 +33,12 @@ std::vector<std::string> SplitString(std::string_view text, char delimiter) {
 
 namespace {
 
-constexpr std::size_t kChunk = 256 * 1024;
+// The reader's unit of buffering. Fuzzing builds make it small, so that small inputs take the
+// paths of lines longer than the reader holds.
+#ifndef NORVALUME_STATE_CHUNK
+#define NORVALUME_STATE_CHUNK (256 * 1024)
+#endif
+constexpr std::size_t kChunk = NORVALUME_STATE_CHUNK;
 
 // What a pass over the file found: the last line of each kind. Only the last one counts, so
 // only those are read as numbers, once the pass has succeeded.

@@ -71,10 +71,16 @@ std::optional<PictureCopy> ClipToPicture(PixelRect target, PixelRect source, dou
   const double bottom = std::min(source.y + source.height, pictureHeight);
   if (right <= left || bottom <= top) return std::nullopt;
   const double sx = target.width / source.width, sy = target.height / source.height;
-  const PixelRect inside{left, top, right - left, bottom - top};
-  return PictureCopy{inside,
-                     {target.x + (left - source.x) * sx, target.y + (top - source.y) * sy,
-                      inside.width * sx, inside.height * sy}};
+  // Ends kept inside target: for a source narrower than its coordinates' precision, the rounded
+  // sum above can reach past it.
+  const double targetLeft = target.x + (left - source.x) * sx;
+  const double targetTop = target.y + (top - source.y) * sy;
+  const double targetRight = std::min(target.x + (right - source.x) * sx, target.x + target.width);
+  const double targetBottom =
+      std::min(target.y + (bottom - source.y) * sy, target.y + target.height);
+  if (targetRight <= targetLeft || targetBottom <= targetTop) return std::nullopt;
+  return PictureCopy{{left, top, right - left, bottom - top},
+                     {targetLeft, targetTop, targetRight - targetLeft, targetBottom - targetTop}};
 }
 
 PixelPoint CentredOrigin(int areaLeft, int areaTop, int areaWidth, int areaHeight, int width,

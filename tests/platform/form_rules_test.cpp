@@ -121,6 +121,13 @@ TEST(FormRules, PictureClip) {
     EXPECT_EQ(copy->source, *c.clippedSource);
     EXPECT_EQ(copy->target, *c.clippedTarget);
   }
+  // A source narrower than its coordinates' precision (found by fuzzing): the copy still lands
+  // inside its target.
+  const PixelRect target{-14453.12, -31201.07, 54117.64, 54117.64};
+  const auto thin = ClipToPicture(
+      target, {4117.6470462232828, -49999.9, 1.3931997916438732e-12, 99727.3}, 5941, 4231);
+  ASSERT_TRUE(thin.has_value());
+  EXPECT_LE(thin->target.x + thin->target.width, target.x + target.width);
 }
 
 TEST(FormRules, CentringMenuAndTips) {
