@@ -1,7 +1,8 @@
 #pragma once
 // Access to an INI ("profile") file the way Windows' private-profile functions give it. Texts and
-// the path are UTF-8; the file's own bytes are in the system's narrow code page (UTF-8 on Linux,
-// the ANSI code page on Windows).
+// the path are UTF-8; the file's own bytes are UTF-16 where it starts with a byte-order mark, else
+// in the system's narrow code page (UTF-8 on Linux, the ANSI code page on Windows), and a write
+// keeps the file's encoding.
 #include <cstddef>
 #include <string>
 #include <utility>

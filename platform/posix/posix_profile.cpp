@@ -16,6 +16,7 @@
 #include "platform/posix/posix_fd.h"
 #include "platform/posix/posix_replace.h"
 #include "platform/profile.h"
+#include "platform/profile_encoding.h"
 #include "platform/profile_text.h"
 
 namespace norvalume::platform {
@@ -26,7 +27,8 @@ constexpr int kMaxLinkDepth = 40;
 
 enum class ReadResult { kOk, kMissing, kFailed };
 
-ReadResult ReadWhole(const std::string& path, std::string& text) {
+// The file's text, a UTF-16 file's as UTF-8 (file.encoding says which it was).
+ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
   const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.Valid()) {
     if (errno == ENOENT) return ReadResult::kMissing;
@@ -38,7 +40,7 @@ ReadResult ReadWhole(const std::string& path, std::string& text) {
     LogDebug(path + " is not an ordinary file");
     return ReadResult::kFailed;
   }
-  text.clear();
+  std::string text;
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -50,6 +52,7 @@ ReadResult ReadWhole(const std::string& path, std::string& text) {
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }
+  file = DecodeProfileFile(text);
   return ReadResult::kOk;
 }
 
@@ -103,9 +106,9 @@ bool ResolveLinks(std::string path, std::string& target) {
 
 std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
                         const std::string& fallback) {
-  std::string text;
-  if (ReadWhole(file, text) != ReadResult::kOk) return fallback;
-  std::string value = ProfileTextRead(text, section, key, fallback);
+  ProfileFileText current;
+  if (ReadWhole(file, current) != ReadResult::kOk) return fallback;
+  std::string value = ProfileTextRead(current.text, section, key, fallback);
   if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
   return value;
 }
@@ -115,9 +118,9 @@ std::size_t ProfileValueLimit() {
 }
 
 bool ProfileValueFits(const std::string& section, const std::string& key, const std::string& file) {
-  std::string text;
-  if (ReadWhole(file, text) != ReadResult::kOk) return true;
-  return ProfileTextRead(text, section, key).size() <= kMaxValueBytes;
+  ProfileFileText current;
+  if (ReadWhole(file, current) != ReadResult::kOk) return true;
+  return ProfileTextRead(current.text, section, key).size() <= kMaxValueBytes;
 }
 
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,
@@ -129,8 +132,9 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
                      const std::string& file) {
   std::string target;
   if (file.empty() || !ResolveLinks(file, target)) return false;
-  std::string text;
-  const ReadResult read = ReadWhole(target, text);
+  ProfileFileText current;
+  const ReadResult read = ReadWhole(target, current);
+  const std::string& text = current.text;
   if (read == ReadResult::kFailed) return false;
   struct stat old {};
   const bool exists = read == ReadResult::kOk && ::stat(target.c_str(), &old) == 0;
@@ -151,7 +155,9 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
     updated = std::move(*next);
   }
   if (exists && updated == text) return all;
-  return posix::ReplaceFile(target, updated, exists ? &old : nullptr) && all;
+  return posix::ReplaceFile(target, EncodeProfileFile(updated, current.encoding),
+                            exists ? &old : nullptr) &&
+         all;
 }
 
 }  // namespace norvalume::platform

@@ -1,9 +1,10 @@
 // Reading and writing arbitrary INI text: a write must read back, and leave every other line as it
-// was.
+// was. Any bytes as a file's: its UTF-16 form, once read, writes back to the same text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "platform/profile_encoding.h"
 #include "platform/profile_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,5 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string removed = text.substr(prefix, text.size() - prefix - suffix);
   if (removed.find_first_of("\r\n") != std::string::npos) std::abort();
+
+  using norvalume::platform::DecodeProfileFile;
+  using norvalume::platform::EncodeProfileFile;
+  const auto file = DecodeProfileFile(text);
+  const std::string bytes = EncodeProfileFile(file.text, file.encoding);
+  const auto again = DecodeProfileFile(bytes);
+  if (again.encoding != file.encoding || again.text != file.text) std::abort();
   return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/file_system.h"
 #include "platform/profile.h"
+#include "platform/profile_encoding.h"
 #include "temp_dir.h"
 
 namespace norvalume::platform {
@@ -115,6 +116,23 @@ TEST(PosixProfile, LinksOthersCouldHavePlantedAreNotFollowed) {
   ASSERT_EQ(::lchown(dir.Path("mine/Norvalume.ini").c_str(), ::getuid(), ::getgid()), 0);
   EXPECT_TRUE(ProfileWriteAll("SYSTEM", {{"POSX", "1"}}, dir.Path("mine/Norvalume.ini")));
   EXPECT_EQ(TempDir::Contents(victim), "export PATH\n[SYSTEM]\nPOSX=1\n");
+}
+
+// A settings file as Notepad writes it, UTF-16 with its mark: read, and saved as UTF-16 again.
+TEST(PosixProfile, Utf16FilesAreReadAndSavedAsUtf16) {
+  TempDir dir;
+  for (const ProfileEncoding encoding : {ProfileEncoding::kUtf16Le, ProfileEncoding::kUtf16Be}) {
+    const std::string ini = dir.Write(
+        "u.ini",
+        EncodeProfileFile("; メモ\r\n[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=/データ/s.txt\r\n", encoding));
+    EXPECT_EQ(ProfileRead("SYSTEM", "FILE", ini), "/データ/s.txt");
+    EXPECT_EQ(ProfileRead("SYSTEM", "PAUSEMIN", ini), "3");
+    ASSERT_TRUE(ProfileWriteAll("SYSTEM", {{"POSX", "1500"}, {"FILE", "/データ/t.txt"}}, ini));
+    const ProfileFileText saved = DecodeProfileFile(TempDir::Contents(ini));
+    EXPECT_EQ(saved.encoding, encoding);
+    EXPECT_EQ(saved.text,
+              "; メモ\r\n[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=/データ/t.txt\r\nPOSX=1500\r\n");
+  }
 }
 
 // What saves cut short by a kill leave beside the file, and what merely looks like it.

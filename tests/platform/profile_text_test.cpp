@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/profile_encoding.h"
+
 namespace norvalume::platform {
 namespace {
 
@@ -81,6 +85,41 @@ TEST(ProfileTextWrite, EditsInPlace) {
 TEST(ProfileTextWrite, RefusesLineBreaksInTheValue) {
   EXPECT_FALSE(ProfileTextWrite("[SYSTEM]\n", "SYSTEM", "FILE", "a\nBGFILE=/evil"));
   EXPECT_FALSE(ProfileTextWrite("[SYSTEM]\n", "SYSTEM", "FILE", "a\rb"));
+}
+
+// UTF-16 files in both byte orders, by their mark; what is no UTF-16 stays as it is.
+TEST(ProfileEncoding, Utf16FilesReadAsUtf8AndWrittenBackAsTheyCame) {
+  using std::string_literals::operator""s;
+  const std::string text = "[SYSTEM]\r\nFILE=/データ/s.txt\r\nNOTE=\xF0\x9F\x94\xAC\r\n";
+  const std::string le = "\xFF\xFE[\0S\0"s;  // the start of the same in UTF-16LE
+  for (const ProfileEncoding encoding : {ProfileEncoding::kUtf16Le, ProfileEncoding::kUtf16Be}) {
+    const std::string bytes = EncodeProfileFile(text, encoding);
+    const ProfileFileText read = DecodeProfileFile(bytes);
+    EXPECT_EQ(read.encoding, encoding);
+    EXPECT_EQ(read.text, text);
+    EXPECT_EQ(EncodeProfileFile(read.text, read.encoding), bytes);
+  }
+  EXPECT_EQ(EncodeProfileFile(text, ProfileEncoding::kUtf16Le).substr(0, 6), le);
+  EXPECT_EQ(EncodeProfileFile(text, ProfileEncoding::kUtf16Be).substr(0, 6), "\xFE\xFF\0[\0S"s);
+  // The emoji is a surrogate pair: 4 bytes of UTF-16 for 4 of UTF-8.
+  EXPECT_EQ(EncodeProfileFile("\xF0\x9F\x94\xAC", ProfileEncoding::kUtf16Le),
+            "\xFF\xFE\x3D\xD8\x2C\xDD"s);
+  // A lone surrogate and a last odd byte: what cannot be read reads as U+FFFD, or not at all.
+  const ProfileFileText broken = DecodeProfileFile(
+      "\xFF\xFE"
+      "A\0"
+      "\x00\xD8"
+      "B\0"
+      "C"s);
+  EXPECT_EQ(broken.text,
+            "A\xEF\xBF\xBD"
+            "B");
+  // 8-bit text, a UTF-8 mark included, is the file's bytes.
+  for (const std::string& eightBit : {"\xEF\xBB\xBF[SYSTEM]\r\n"s, "[SYSTEM]\r\nA=\x93\xFA\r\n"s}) {
+    EXPECT_EQ(DecodeProfileFile(eightBit).encoding, ProfileEncoding::kEightBit);
+    EXPECT_EQ(DecodeProfileFile(eightBit).text, eightBit);
+    EXPECT_EQ(EncodeProfileFile(eightBit, ProfileEncoding::kEightBit), eightBit);
+  }
 }
 
 }  // namespace

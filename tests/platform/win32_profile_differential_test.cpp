@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "platform/profile.h"
+#include "platform/profile_encoding.h"
 #include "platform/profile_text.h"
+#include "platform/win32/win32_text.h"
 #include "temp_dir.h"
 
 namespace norvalume::platform {
@@ -98,6 +100,36 @@ TEST(Win32ProfileDifferential, WritesAgree) {
       EXPECT_EQ(Normalised(ours), Normalised(theirs)) << c.name << " " << key;
       EXPECT_EQ(ProfileTextRead(theirs, "SYSTEM", key), "6300") << c.name;
     }
+  }
+}
+
+// UTF-16 files, as Notepad writes them: Windows' functions read and write them in their own
+// encoding; our rules on their UTF-8 form, written back as UTF-16, must agree.
+TEST(Win32ProfileDifferential, Utf16FilesAgree) {
+  testing::TempDir dir;
+  const std::string before = "; メモ\r\n[SYSTEM]\r\nPOSX=1\r\nFILE=C:\\データ\\s.txt\r\n";
+  for (const ProfileEncoding encoding : {ProfileEncoding::kUtf16Le, ProfileEncoding::kUtf16Be}) {
+    const std::string bytes = EncodeProfileFile(before, encoding);
+    const std::string path = dir.Write("utf16.ini", bytes);
+    for (const char* key : {"POSX", "FILE", "OTHER"}) {
+      wchar_t buffer[1024] = {};
+      GetPrivateProfileStringW(L"SYSTEM", win32::Wide(key).c_str(), L"", buffer, 1024,
+                               win32::Wide(path).c_str());
+      EXPECT_EQ(ProfileTextRead(DecodeProfileFile(bytes).text, "SYSTEM", key), win32::Utf8(buffer))
+          << key;
+    }
+    WritePrivateProfileStringW(L"SYSTEM", L"POSX", L"6300", win32::Wide(path).c_str());
+    WritePrivateProfileStringW(L"SYSTEM", L"PAUSEMIN", L"5", win32::Wide(path).c_str());
+    const ProfileFileText theirs = DecodeProfileFile(testing::TempDir::Contents(path));
+    EXPECT_EQ(theirs.encoding, encoding) << "Windows keeps the file's encoding";
+    std::string ours = *ProfileTextWrite(before, "SYSTEM", "POSX", "6300");
+    ours = *ProfileTextWrite(ours, "SYSTEM", "PAUSEMIN", "5");
+    EXPECT_EQ(Normalised(theirs.text), Normalised(ours));
+    // And Windows reads what we write.
+    const std::string mine = dir.Write("ours.ini", EncodeProfileFile(ours, encoding));
+    wchar_t buffer[1024] = {};
+    GetPrivateProfileStringW(L"SYSTEM", L"FILE", L"", buffer, 1024, win32::Wide(mine).c_str());
+    EXPECT_EQ(win32::Utf8(buffer), "C:\\データ\\s.txt");
   }
 }
 

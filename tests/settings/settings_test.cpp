@@ -9,6 +9,7 @@
 
 #include "fake_file_system.h"
 #include "platform/profile.h"
+#include "platform/profile_encoding.h"
 #include "platform/text_codec.h"
 #include "settings/conversions.h"
 #include "temp_dir.h"
@@ -171,6 +172,20 @@ TEST_F(SettingsTest, StatePathAndLongValues) {
   Ini(platform::Utf8ToNarrow("[SYSTEM]\nFILE=" + state + "\n"));
   EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")),
             platform::NarrowToUtf8(platform::Utf8ToNarrow(state)));
+}
+
+// A settings file as Notepad writes it: UTF-16 with its mark, read and saved as UTF-16.
+TEST_F(SettingsTest, Utf16SettingsFile) {
+  Ini(platform::EncodeProfileFile("[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=/データ/s.txt\r\n",
+                                  platform::ProfileEncoding::kUtf16Le));
+  EXPECT_EQ(LoadRefreshInterval(path), 3);
+  EXPECT_EQ(LoadStatePath(path, ""), "/データ/s.txt");
+  EXPECT_TRUE(SaveSettings(path, {StartPosition{1500, 4500}, 3, "/データ/t.txt"}));
+  const platform::ProfileFileText saved = platform::DecodeProfileFile(TempDir::Contents(path));
+  EXPECT_EQ(saved.encoding, platform::ProfileEncoding::kUtf16Le);
+  EXPECT_NE(saved.text.find("FILE=/データ/t.txt"), std::string::npos);
+  EXPECT_NE(saved.text.find("POSX=1500"), std::string::npos);
+  EXPECT_EQ(LoadStatePath(path, ""), "/データ/t.txt");
 }
 
 TEST_F(SettingsTest, SaveWritesFourKeysAndKeepsTheRest) {
