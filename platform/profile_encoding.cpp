@@ -2,28 +2,12 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace norvalume::platform {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void AppendUnit(std::string& out, std::uint16_t unit, bool bigEndian) {
   const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
@@ -70,7 +54,8 @@ ProfileFileText DecodeProfileFile(std::string_view bytes) {
         continue;
       }
     }
-    AppendUtf8(file.text, u >= 0xD800 && u < 0xE000 ? kReplacement : u);  // a lone surrogate
+    platform::AppendUtf8(file.text,
+                         u >= 0xD800 && u < 0xE000 ? kReplacement : u);  // a lone surrogate
   }
   return file;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace norvalume::sources {
 namespace {
 
@@ -13,24 +15,6 @@ bool IsNameChar(char c) {
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // Decodes the reference that starts at text[at] (an '&') onto out; false for one not accepted.
@@ -65,7 +49,7 @@ bool DecodeReference(std::string_view text, std::size_t& at, std::string& out) {
     if (code > 0x10FFFF) return false;
   }
   if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  AppendUtf8(out, code);
+  platform::AppendUtf8(out, static_cast<char32_t>(code));
   return true;
 }
 
