@@ -60,6 +60,12 @@ ProfileFileText DecodeProfileFile(std::string_view bytes) {
   return file;
 }
 
+ProfileFileText DecodeProfileFile(std::string&& bytes) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return DecodeProfileFile(std::string_view(bytes));
+  return {std::move(bytes), ProfileEncoding::kEightBit};
+}
+
 std::string EncodeProfileFile(std::string_view text, ProfileEncoding encoding) {
   if (encoding == ProfileEncoding::kEightBit) return std::string(text);
   const bool big = encoding == ProfileEncoding::kUtf16Be;

@@ -15,6 +15,8 @@ struct ProfileFileText {
 };
 
 ProfileFileText DecodeProfileFile(std::string_view bytes);
+// The same, taking over 8-bit bytes rather than copying them.
+ProfileFileText DecodeProfileFile(std::string&& bytes);
 
 // text as the file's bytes again: UTF-16 with its byte-order mark, or 8-bit text as it is.
 std::string EncodeProfileFile(std::string_view text, ProfileEncoding encoding);

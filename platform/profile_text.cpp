@@ -118,18 +118,18 @@ std::string ProfileTextRead(std::string_view text, std::string_view section, std
   return std::string(fallback);
 }
 
-std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_view section,
-                                            std::string_view key, std::string_view value) {
+ProfileEdit ProfileTextEdit(std::string& text, std::string_view section, std::string_view key,
+                            std::string_view value) {
   // A line break inside the value would smuggle new lines, and so new keys, into the file.
-  if (value.find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
+  if (value.find_first_of("\r\n") != std::string_view::npos) return ProfileEdit::kRefused;
 
-  const std::string_view eol = LineEndOf(text);
+  const std::string eol(LineEndOf(text));
   bool inSection = false;
   bool sectionFound = false;
   Line anchor;  // the section's header or its last key line so far
   Line line;
   for (std::size_t at = FirstLineStart(text); NextLine(text, at, line); at = line.next) {
-    const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
+    const Parsed p = Parse(std::string_view(text).substr(line.begin, line.end - line.begin));
     if (p.kind == Kind::kSection) {
       if (sectionFound) break;
       inSection = SameName(p.name, section);
@@ -139,10 +139,12 @@ std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_v
       }
     } else if (p.kind == Kind::kKey && inSection) {
       if (SameName(p.name, key)) {
-        std::string out(text.substr(0, line.begin));
-        out.append(p.name).append("=").append(value);
-        out.append(text.substr(line.end));
-        return out;
+        std::string edited(p.name);
+        edited.append("=").append(value);
+        if (std::string_view(text).substr(line.begin, line.end - line.begin) == edited)
+          return ProfileEdit::kUnchanged;
+        text.replace(line.begin, line.end - line.begin, edited);
+        return ProfileEdit::kChanged;
       }
       anchor = line;
     }
@@ -151,16 +153,22 @@ std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_v
   std::string added;
   added.append(key).append("=").append(value).append(eol);
   if (sectionFound) {
-    std::string out(text.substr(0, anchor.next));
-    if (anchor.next == anchor.end) out.append(eol);  // the anchor was the last line, unended
-    out.append(added);
-    out.append(text.substr(anchor.next));
-    return out;
+    if (anchor.next == anchor.end) added.insert(0, eol);  // the anchor was the last line, unended
+    text.insert(anchor.next, added);
+    return ProfileEdit::kChanged;
   }
-  std::string out(text);
-  if (out.size() > FirstLineStart(text) && out.back() != '\n' && out.back() != '\r')
-    out.append(eol);
-  out.append("[").append(section).append("]").append(eol).append(added);
+  if (text.size() > FirstLineStart(text) && text.back() != '\n' && text.back() != '\r')
+    text.append(eol);
+  text.append("[").append(section).append("]").append(eol).append(added);
+  return ProfileEdit::kChanged;
+}
+
+std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_view section,
+                                            std::string_view key, std::string_view value) {
+  std::string out;
+  out.reserve(text.size() + key.size() + value.size() + section.size() + 8);
+  out.append(text);
+  if (ProfileTextEdit(out, section, key, value) == ProfileEdit::kRefused) return std::nullopt;
   return out;
 }
 

@@ -18,5 +18,10 @@ std::string ProfileTextRead(std::string_view text, std::string_view section, std
 // last key line, else the section appended at the end. nullopt when value holds a line break.
 std::optional<std::string> ProfileTextWrite(std::string_view text, std::string_view section,
                                             std::string_view key, std::string_view value);
+// The same edit made to text itself, with no copy of it: kRefused, with text as it was, when value
+// holds a line break; kUnchanged when the key's line already reads so.
+enum class ProfileEdit { kRefused, kUnchanged, kChanged };
+ProfileEdit ProfileTextEdit(std::string& text, std::string_view section, std::string_view key,
+                            std::string_view value);
 
 }  // namespace norvalume::platform

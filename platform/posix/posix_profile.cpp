@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,6 +42,10 @@ ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
     return ReadResult::kFailed;
   }
   std::string text;
+  // Read into room of the file's size: growing by doubling would hold two copies for a moment.
+  constexpr off_t kLargestReserve = off_t{256} << 20;
+  // The room to spare lets a save's edits of it stay where they are.
+  text.reserve(static_cast<std::size_t>(std::min(st.st_size, kLargestReserve)) + 4096);
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
@@ -52,7 +57,7 @@ ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  file = DecodeProfileFile(text);
+  file = DecodeProfileFile(std::move(text));
   return ReadResult::kOk;
 }
 
@@ -134,7 +139,6 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
   if (file.empty() || !ResolveLinks(file, target)) return false;
   ProfileFileText current;
   const ReadResult read = ReadWhole(target, current);
-  const std::string& text = current.text;
   if (read == ReadResult::kFailed) return false;
   struct stat old {};
   const bool exists = read == ReadResult::kOk && ::stat(target.c_str(), &old) == 0;
@@ -143,21 +147,22 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
     LogDebug(target + " is read-only: nothing written");
     return false;
   }
-  std::string updated = text;
-  bool all = true;
+  // Edited where it lies: a settings file may be large.
+  std::string& text = current.text;
+  bool all = true, changed = false;
   for (const auto& [key, value] : entries) {
-    std::optional<std::string> next = ProfileTextWrite(updated, section, key, value);
-    if (!next) {
+    const ProfileEdit edit = ProfileTextEdit(text, section, key, value);
+    if (edit == ProfileEdit::kRefused) {
       LogDebug(key + " cannot be written to " + file + ": its value holds a line break");
       all = false;  // the other keys are still saved
-      continue;
     }
-    updated = std::move(*next);
+    changed = changed || edit == ProfileEdit::kChanged;
   }
-  if (exists && updated == text) return all;
-  return posix::ReplaceFile(target, EncodeProfileFile(updated, current.encoding),
-                            exists ? &old : nullptr) &&
-         all;
+  if (exists && !changed) return all;
+  const struct stat* keep = exists ? &old : nullptr;
+  if (current.encoding == ProfileEncoding::kEightBit)
+    return posix::ReplaceFile(target, text, keep) && all;
+  return posix::ReplaceFile(target, EncodeProfileFile(text, current.encoding), keep) && all;
 }
 
 }  // namespace norvalume::platform

@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto out = norvalume::platform::ProfileTextWrite(text, "SYSTEM", key, value);
   if (!out) std::abort();  // the value has no line break
   if (norvalume::platform::ProfileTextRead(*out, "SYSTEM", key) != value) std::abort();
+  // The same edit in place says truly whether anything changed.
+  std::string edited = text;
+  const auto edit = norvalume::platform::ProfileTextEdit(edited, "SYSTEM", key, value);
+  if (edited != *out || (edit == norvalume::platform::ProfileEdit::kUnchanged) != (edited == text))
+    std::abort();
 
   // What changed is one line's text, or nothing but an insertion: no other line end moved.
   std::size_t prefix = 0;
