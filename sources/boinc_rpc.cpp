@@ -110,6 +110,8 @@ Reply<std::vector<Task>> ReadResults(std::string_view reply) {
     const XmlElement* name = doc.Child(*r, "name");
     const std::optional<double> state = Number(doc, *r, "state");
     if (name == nullptr || !state) return {std::nullopt, "a result without a name or state"};
+    // Client states are small whole numbers; anything else is no client's.
+    if (!(*state >= 0 && *state <= 100)) return {std::nullopt, "a result state out of range"};
     t.name = Trimmed(name->text);
     if (const XmlElement* url = doc.Child(*r, "project_url")) t.projectUrl = Trimmed(url->text);
     const std::optional<double> remaining = Number(doc, *r, "estimated_cpu_time_remaining");

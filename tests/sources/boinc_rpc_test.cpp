@@ -77,6 +77,9 @@ TEST(BoincRpc, RepliesThatCannotBeReadAreErrors) {
       Reply("<results>\n" + Result("nan", 2, "", Active(1, 2, "nan")) + "</results>\n"),
       Reply("<results>\n" + Result("huge", 2, "", Active(1, 2, "1e999")) + "</results>\n"),
       Reply("<results>\n<result><state>2</state></result>\n</results>\n"),
+      // A state no client has (found by fuzzing: it was cast to int as it came).
+      Reply("<results>\n<result><name>t</name><state>6e78</state></result>\n</results>\n"),
+      Reply("<results>\n<result><name>t</name><state>-3</state></result>\n</results>\n"),
       Reply("<error>unauthorized</error>\n"),
       Reply("<nothing/>"),
       "<other_reply><results/></other_reply>\x03",
