@@ -51,7 +51,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-std::string JournalFolder() {
+std::string JournalFolder(bool make) {
   std::string base;
   if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
     base = state;
@@ -60,14 +60,14 @@ std::string JournalFolder() {
   else
     return {};
   const std::string folder = base + "/norvalume";
-  MakeFolders(folder);
+  if (make) MakeFolders(folder);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !IsPrivateFolder(st)) return {};
   return folder;
 }
 
 std::string WriteJournal(const std::string& target, const std::string& text) {
-  const std::string folder = JournalFolder();
+  const std::string folder = JournalFolder(true);
   if (folder.empty()) {
     LogDebug("no state folder of this user's own for the journal of " + target);
     return {};
@@ -81,7 +81,7 @@ std::string WriteJournal(const std::string& target, const std::string& text) {
 std::vector<Journal> JournalsOf(const std::string& path) {
   std::vector<Journal> found;
   struct stat file {};
-  const std::string folder = JournalFolder();
+  const std::string folder = JournalFolder(false);  // looking makes nothing
   if (folder.empty() || ::stat(path.c_str(), &file) != 0) return found;
   const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   const int listed = dirFd.Valid() ? ::dup(dirFd.Get()) : -1;

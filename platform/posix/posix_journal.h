@@ -10,9 +10,9 @@
 
 namespace norvalume::platform::posix {
 
-// $XDG_STATE_HOME/norvalume, else ~/.local/state/norvalume, made for this user; "" when there is
-// none, or it is not the user's own.
-std::string JournalFolder();
+// $XDG_STATE_HOME/norvalume, else ~/.local/state/norvalume, made for this user if make; "" when
+// there is none, or it is not the user's own.
+std::string JournalFolder(bool make);
 
 // Writes target's journal, holding text; its path, or "" (logged) when it cannot be written.
 std::string WriteJournal(const std::string& target, const std::string& text);
