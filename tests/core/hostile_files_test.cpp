@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/state_file.h"
+#include "platform/profile.h"
 #include "settings/settings.h"
 #include "temp_dir.h"
 
@@ -77,7 +78,7 @@ TEST(HostileFiles, SettingsFiles) {
   dir.Write("Norvalume.ini",
             big + "[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=" + std::string(100000, 'f') + "\r\n");
   EXPECT_EQ(ReadSetting(ini, "SYSTEM", "PAUSEMIN"), "3");
-  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "FILE"), std::string(1023, 'f'));
+  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "FILE"), std::string(platform::ProfileValueLimit(), 'f'));
   EXPECT_TRUE(WriteSetting(ini, "SYSTEM", "POSX", "15"));
   EXPECT_EQ(TempDir::Contents(ini).substr(0, big.size()), big);
   // A directory where the settings file should be.
