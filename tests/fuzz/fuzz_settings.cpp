@@ -9,6 +9,7 @@
 
 #include "core/number_text.h"
 #include "fake_file_system.h"
+#include "platform/profile.h"
 #include "settings/settings.h"
 
 namespace {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (norvalume::LoadRefreshInterval(ini) != minutes) std::abort();
   const std::string again = norvalume::LoadStatePath(ini, "/opt/state.txt");
-  if (again != statePath.substr(0, 1023)) {
+  if (again != statePath.substr(0, norvalume::platform::ProfileValueLimit())) {
     // Blanks round a path, or a pair of quotes, are not kept by the file's format; anything else
     // is.
     const std::string& s = statePath;
