@@ -1,6 +1,5 @@
 #include "platform/posix/posix_journal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,17 +31,6 @@ void MakeFolders(const std::string& path) {
 
 std::string JournalName(const std::string& target) {
   return std::string(kPrefix).append(HashedName(target)).append(kSuffix);
-}
-
-bool ReadAll(int fd, std::string& text) {
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -84,18 +72,12 @@ std::vector<Journal> JournalsOf(const std::string& path) {
   const std::string folder = JournalFolder(false);  // looking makes nothing
   if (folder.empty() || ::stat(path.c_str(), &file) != 0) return found;
   const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int listed = dirFd.Valid() ? ::dup(dirFd.Get()) : -1;
-  DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
-  if (listing == nullptr) {
-    if (listed >= 0) ::close(listed);
-    return found;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
+  if (!dirFd.Valid()) return found;
+  for (const std::string& name : FolderEntries(dirFd.Get())) {
     if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
     Journal journal;
     const UniqueFd fd(
-        ::openat(dirFd.Get(), entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        ::openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     std::string content;
     if (!fd.Valid() || ::fstat(fd.Get(), &journal.written) != 0 ||
         !S_ISREG(journal.written.st_mode) || journal.written.st_uid != ::getuid() ||
@@ -106,11 +88,10 @@ std::vector<Journal> JournalsOf(const std::string& path) {
     journal.target = content.substr(kHeader.size(), end - kHeader.size());
     struct stat target {};
     if (::stat(journal.target.c_str(), &target) != 0 || !SameFile(target, file)) continue;
-    journal.path = folder + "/" + std::string(name);
+    journal.path = folder + "/" + name;
     journal.text = content.substr(end + 1);
     found.push_back(std::move(journal));
   }
-  ::closedir(listing);
   return found;
 }
 

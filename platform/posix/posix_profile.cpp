@@ -15,6 +15,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_folders.h"
 #include "platform/posix/posix_replace.h"
 #include "platform/profile.h"
 #include "platform/profile_encoding.h"
@@ -46,16 +47,9 @@ ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
   constexpr off_t kLargestReserve = off_t{256} << 20;
   // The room to spare lets a save's edits of it stay where they are.
   text.reserve(static_cast<std::size_t>(std::min(st.st_size, kLargestReserve)) + 4096);
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      LogSystemError("reading " + path);
-      return ReadResult::kFailed;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+  if (!posix::ReadAll(fd.Get(), text)) {
+    LogSystemError("reading " + path);
+    return ReadResult::kFailed;
   }
   file = DecodeProfileFile(std::move(text));
   return ReadResult::kOk;
@@ -69,11 +63,8 @@ bool OursOrRoots(uid_t owner) {
 // elsewhere. The link and its folder are the user's or root's, and no one else may write the
 // folder (a group of the user's own, as user private groups give, may).
 bool TrustedLink(const std::string& path, const struct stat& link) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   struct stat dir {};
-  if (::stat(folder.c_str(), &dir) != 0) return false;
+  if (::stat(posix::FolderOf(path).c_str(), &dir) != 0) return false;
   const bool othersWrite =
       (dir.st_mode & S_IWOTH) != 0 || ((dir.st_mode & S_IWGRP) != 0 && dir.st_gid != ::getgid());
   return OursOrRoots(link.st_uid) && OursOrRoots(dir.st_uid) && !othersWrite;

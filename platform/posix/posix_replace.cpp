@@ -1,6 +1,5 @@
 #include "platform/posix/posix_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/posix_folders.h"
 #include "platform/posix/posix_journal.h"
 
 namespace norvalume::platform::posix {
@@ -67,14 +67,11 @@ bool OverwriteFile(const std::string& target, const std::string& text) {
 // The folder of target ("." for a bare name), and the temporary files' name before their suffix.
 std::pair<std::string, std::string> TemporaryPrefix(const std::string& target) {
   const std::size_t slash = target.rfind('/');
-  const std::string_view base = slash == std::string::npos
-                                    ? std::string_view(target)
-                                    : std::string_view(target).substr(slash + 1);
   std::string prefix(1, '.');
-  prefix.append(base);
+  prefix.append(slash == std::string::npos ? std::string_view(target)
+                                           : std::string_view(target).substr(slash + 1));
   prefix.push_back('.');
-  if (slash == std::string::npos) return {".", prefix};
-  return {target.substr(0, slash == 0 ? 1 : slash), prefix};
+  return {FolderOf(target), prefix};
 }
 
 // Seconds a write in place may take: a file changed later than that after its journal was written
@@ -86,13 +83,7 @@ bool ReadsAs(const std::string& path, const std::string& text) {
   const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.Valid()) return false;
   std::string content;
-  char buffer[64 * 1024];
-  for (ssize_t n; (n = ::read(fd.Get(), buffer, sizeof buffer)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 || content.size() + static_cast<std::size_t>(n) > text.size()) return false;
-    content.append(buffer, static_cast<std::size_t>(n));
-  }
-  return content == text;
+  return ReadAll(fd.Get(), content) && content == text;
 }
 
 // What mkostemp puts for its six Xs.
@@ -131,25 +122,17 @@ void RemoveLeftoverTemporaries(const std::string& target) {
   const auto [dir, prefix] = TemporaryPrefix(target);
   const UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.Valid()) return;
-  const int listed = ::dup(dirFd.Get());
-  DIR* listing = listed < 0 ? nullptr : ::fdopendir(listed);
-  if (listing == nullptr) {
-    if (listed >= 0) ::close(listed);
-    return;
-  }
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix ||
-        !IsTemporarySuffix(name.substr(prefix.size())))
+  for (const std::string& name : FolderEntries(dirFd.Get())) {
+    if (name.size() <= prefix.size() || !name.starts_with(prefix) ||
+        !IsTemporarySuffix(std::string_view(name).substr(prefix.size())))
       continue;
     struct stat st {};
-    if (::fstatat(dirFd.Get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(dirFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
       continue;
-    if (::unlinkat(dirFd.Get(), entry->d_name, 0) == 0)
-      LogDebug("removed " + dir + "/" + std::string(name) + ", left by a save cut short");
+    if (::unlinkat(dirFd.Get(), name.c_str(), 0) == 0)
+      LogDebug("removed " + dir + "/" + name + ", left by a save cut short");
   }
-  ::closedir(listing);
 }
 
 bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
