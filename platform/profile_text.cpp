@@ -123,7 +123,8 @@ ProfileEdit ProfileTextEdit(std::string& text, std::string_view section, std::st
   // A line break inside the value would smuggle new lines, and so new keys, into the file.
   if (value.find_first_of("\r\n") != std::string_view::npos) return ProfileEdit::kRefused;
 
-  const std::string_view eol = LineEndOf(text);  // a literal, not a piece of text
+  // A string, though it names a literal: inserting a view makes GCC 12 at -O3 warn falsely.
+  const std::string eol(LineEndOf(text));
   bool inSection = false;
   bool sectionFound = false;
   Line anchor;  // the section's header or its last key line so far
