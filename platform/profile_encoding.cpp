@@ -34,10 +34,13 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
+bool StartsAsUtf16(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 ProfileFileText DecodeProfileFile(std::string_view bytes) {
+  if (!StartsAsUtf16(bytes)) return {std::string(bytes), ProfileEncoding::kEightBit};
   const bool little = bytes.starts_with("\xFF\xFE");
-  const bool big = bytes.starts_with("\xFE\xFF");
-  if (!little && !big) return {std::string(bytes), ProfileEncoding::kEightBit};
   ProfileFileText file{{}, little ? ProfileEncoding::kUtf16Le : ProfileEncoding::kUtf16Be};
   file.text.reserve(bytes.size());
   const auto unit = [&](std::size_t at) {
@@ -61,8 +64,7 @@ ProfileFileText DecodeProfileFile(std::string_view bytes) {
 }
 
 ProfileFileText DecodeProfileFile(std::string&& bytes) {
-  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
-    return DecodeProfileFile(std::string_view(bytes));
+  if (StartsAsUtf16(bytes)) return DecodeProfileFile(std::string_view(bytes));
   return {std::move(bytes), ProfileEncoding::kEightBit};
 }
 

@@ -14,6 +14,9 @@ struct ProfileFileText {
   ProfileEncoding encoding = ProfileEncoding::kEightBit;
 };
 
+// Whether a file starting with bytes (its first two at least, where it has them) is UTF-16.
+bool StartsAsUtf16(std::string_view bytes);
+
 ProfileFileText DecodeProfileFile(std::string_view bytes);
 // The same, taking over 8-bit bytes rather than copying them.
 ProfileFileText DecodeProfileFile(std::string&& bytes);

@@ -1,6 +1,7 @@
 #include "platform/profile_text.h"
 
 #include <cstddef>
+#include <utility>
 
 namespace norvalume::platform {
 namespace {
@@ -99,23 +100,39 @@ std::string_view LineEndOf(std::string_view text) {
 
 }  // namespace
 
+bool ProfileLineLookup::Take(std::string_view line) {
+  if (done_) return false;
+  if (firstLine_) {
+    firstLine_ = false;
+    line.remove_prefix(FirstLineStart(line));
+  }
+  const Parsed p = Parse(line);
+  if (p.kind == Kind::kSection) {
+    if (sectionSeen_) return !(done_ = true);  // only the first section of that name counts
+    inSection_ = SameName(p.name, section_);
+    sectionSeen_ = inSection_;
+  } else if (p.kind == Kind::kKey && inSection_ && SameName(p.name, key_)) {
+    // Windows keeps a value as a C string: it ends at its first NUL.
+    found_ = std::string(Unquote(p.value.substr(0, p.value.find('\0'))));
+    return !(done_ = true);
+  }
+  return true;
+}
+
+std::optional<std::string> ProfileTextFind(std::string_view text, std::string_view section,
+                                           std::string_view key) {
+  ProfileLineLookup lookup(section, key);
+  Line line;
+  for (std::size_t at = 0; NextLine(text, at, line); at = line.next) {
+    if (!lookup.Take(text.substr(line.begin, line.end - line.begin))) break;
+  }
+  return lookup.Found();
+}
+
 std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view fallback) {
-  bool inSection = false;
-  bool sectionSeen = false;
-  Line line;
-  for (std::size_t at = FirstLineStart(text); NextLine(text, at, line); at = line.next) {
-    const Parsed p = Parse(text.substr(line.begin, line.end - line.begin));
-    if (p.kind == Kind::kSection) {
-      if (sectionSeen) return std::string(fallback);  // only the first section of that name counts
-      inSection = SameName(p.name, section);
-      sectionSeen = inSection;
-    } else if (p.kind == Kind::kKey && inSection && SameName(p.name, key)) {
-      // Windows keeps a value as a C string: it ends at its first NUL.
-      return std::string(Unquote(p.value.substr(0, p.value.find('\0'))));
-    }
-  }
-  return std::string(fallback);
+  std::optional<std::string> found = ProfileTextFind(text, section, key);
+  return found ? std::move(*found) : std::string(fallback);
 }
 
 ProfileEdit ProfileTextEdit(std::string& text, std::string_view section, std::string_view key,

@@ -8,11 +8,35 @@
 
 namespace norvalume::platform {
 
+// The lookup of ProfileTextRead, fed the file's lines one at a time without their line ends, so
+// that a large file can be read in pieces and left once the answer is known. Splitting a CR LF
+// into two lines changes nothing: the empty line between is blank.
+class ProfileLineLookup {
+ public:
+  ProfileLineLookup(std::string_view section, std::string_view key)
+      : section_(section), key_(key) {}
+  // Takes the next line; false once the lines after it can no longer change the answer.
+  bool Take(std::string_view line);
+  // The value found (trimmed, up to its first NUL, unquoted); nullopt for a missing key.
+  const std::optional<std::string>& Found() const { return found_; }
+
+ private:
+  std::string_view section_, key_;
+  bool firstLine_ = true;
+  bool inSection_ = false;
+  bool sectionSeen_ = false;
+  bool done_ = false;
+  std::optional<std::string> found_;
+};
+
 // Value of key in the first section named section (names match whatever their letter case),
 // trimmed, up to its first NUL, without a pair of enclosing quotes; fallback when the section or
 // key is missing. Not cut to any length.
 std::string ProfileTextRead(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view fallback = {});
+// The same lookup, nullopt for a missing key.
+std::optional<std::string> ProfileTextFind(std::string_view text, std::string_view section,
+                                           std::string_view key);
 
 // text with key set to value: the key's own line replaced, else a line added after the section's
 // last key line, else the section appended at the end. nullopt when value holds a line break.

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/debug_log.h"
 #include "platform/posix/posix_fd.h"
@@ -29,19 +32,32 @@ constexpr int kMaxLinkDepth = 40;
 
 enum class ReadResult { kOk, kMissing, kFailed };
 
+// path opened for reading, when it is an ordinary file; invalid otherwise (result says why).
+posix::UniqueFd OpenOrdinaryFile(const std::string& path, ReadResult& result) {
+  posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  result = ReadResult::kFailed;
+  struct stat st {};
+  if (!fd.Valid()) {
+    if (errno == ENOENT)
+      result = ReadResult::kMissing;
+    else
+      LogSystemError("opening " + path);
+  } else if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    LogDebug(path + " is not an ordinary file");
+    fd = posix::UniqueFd();
+  } else {
+    result = ReadResult::kOk;
+  }
+  return fd;
+}
+
 // The file's text, a UTF-16 file's as UTF-8 (file.encoding says which it was).
 ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
-  const posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.Valid()) {
-    if (errno == ENOENT) return ReadResult::kMissing;
-    LogSystemError("opening " + path);
-    return ReadResult::kFailed;
-  }
+  ReadResult result;
+  const posix::UniqueFd fd = OpenOrdinaryFile(path, result);
+  if (result != ReadResult::kOk) return result;
   struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    LogDebug(path + " is not an ordinary file");
-    return ReadResult::kFailed;
-  }
+  ::fstat(fd.Get(), &st);
   std::string text;
   // Read into room of the file's size: growing by doubling would hold two copies for a moment.
   constexpr off_t kLargestReserve = off_t{256} << 20;
@@ -52,6 +68,61 @@ ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
     return ReadResult::kFailed;
   }
   file = DecodeProfileFile(std::move(text));
+  return ReadResult::kOk;
+}
+
+// key's value in section of path (nullopt when missing), read a piece at a time and left once the
+// answer is known: a large file costs neither its size in memory nor a read to its end.
+ReadResult LookUp(const std::string& path, std::string_view section, std::string_view key,
+                  std::optional<std::string>& value) {
+  ReadResult result;
+  const posix::UniqueFd fd = OpenOrdinaryFile(path, result);
+  if (result != ReadResult::kOk) return result;
+  ProfileLineLookup lookup(section, key);
+  std::string line;  // the part of a line that earlier pieces held
+  bool more = true;
+  bool first = true;
+  char buffer[64 * 1024];
+  while (more) {
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      LogSystemError("reading " + path);
+      return ReadResult::kFailed;
+    }
+    std::string_view piece(buffer, static_cast<std::size_t>(n));
+    if (first && StartsAsUtf16(piece)) {  // rare and small: decoded whole
+      std::string bytes(piece);
+      if (!posix::ReadAll(fd.Get(), bytes)) {
+        LogSystemError("reading " + path);
+        return ReadResult::kFailed;
+      }
+      value = ProfileTextFind(DecodeProfileFile(std::move(bytes)).text, section, key);
+      return ReadResult::kOk;
+    }
+    first = false;  // an ordinary file's first read gives at least its first two bytes
+    if (n == 0) {
+      if (!line.empty()) lookup.Take(line);
+      break;
+    }
+    while (more) {
+      std::size_t end = 0;  // find_first_of would look each byte up in the set, far slower
+      while (end < piece.size() && piece[end] != '\r' && piece[end] != '\n') ++end;
+      if (end == piece.size()) {
+        line.append(piece);
+        break;
+      }
+      if (line.empty()) {
+        more = lookup.Take(piece.substr(0, end));
+      } else {
+        line.append(piece.substr(0, end));
+        more = lookup.Take(line);
+        line.clear();
+      }
+      piece.remove_prefix(end + 1);
+    }
+  }
+  value = lookup.Found();
   return ReadResult::kOk;
 }
 
@@ -102,11 +173,10 @@ bool ResolveLinks(std::string path, std::string& target) {
 
 std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
                         const std::string& fallback) {
-  ProfileFileText current;
-  if (ReadWhole(file, current) != ReadResult::kOk) return fallback;
-  std::string value = ProfileTextRead(current.text, section, key, fallback);
-  if (value.size() > kMaxValueBytes) value.resize(kMaxValueBytes);
-  return value;
+  std::optional<std::string> value;
+  if (LookUp(file, section, key, value) != ReadResult::kOk || !value) return fallback;
+  if (value->size() > kMaxValueBytes) value->resize(kMaxValueBytes);
+  return std::move(*value);
 }
 
 std::size_t ProfileValueLimit() {
@@ -114,9 +184,9 @@ std::size_t ProfileValueLimit() {
 }
 
 bool ProfileValueFits(const std::string& section, const std::string& key, const std::string& file) {
-  ProfileFileText current;
-  if (ReadWhole(file, current) != ReadResult::kOk) return true;
-  return ProfileTextRead(current.text, section, key).size() <= kMaxValueBytes;
+  std::optional<std::string> value;
+  if (LookUp(file, section, key, value) != ReadResult::kOk || !value) return true;
+  return value->size() <= kMaxValueBytes;
 }
 
 bool ProfileWrite(const std::string& section, const std::string& key, const std::string& value,

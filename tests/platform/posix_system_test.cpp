@@ -8,10 +8,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "platform/profile.h"
 #include "platform/profile_encoding.h"
+#include "platform/profile_text.h"
 #include "temp_dir.h"
 
 namespace norvalume::platform {
@@ -74,6 +76,45 @@ TEST(PosixProfile, ReadCutsAtTheLongestPath) {
   EXPECT_FALSE(ProfileValueFits("SYSTEM", "FILE", ini));
   EXPECT_EQ(ProfileRead("SYSTEM", "FILE", dir.Path("missing.ini")), "");
   EXPECT_EQ(ProfileRead("SYSTEM", "FILE", dir.Path()), "");  // a directory
+}
+
+// A file is read in pieces of 64 KiB: lines, line ends and a byte-order mark cut by a piece's end
+// must read as in the whole text.
+TEST(PosixProfile, ReadInPiecesAsTheWholeText) {
+  TempDir dir;
+  constexpr std::size_t kPiece = 64 * 1024;
+  const auto filler = [](std::size_t bytes) {  // comment lines, bytes long in all
+    std::string text;
+    while (text.size() + 40 < bytes) text += "; a comment of the user's, kept as it is\r\n";
+    return text + std::string(bytes - text.size() - 2, ' ') + "\r\n";
+  };
+  struct Case {
+    std::string name, text;
+  };
+  std::vector<Case> cases;
+  for (std::size_t before : {kPiece - 12, kPiece - 9, kPiece - 8, kPiece - 1, kPiece, kPiece + 1}) {
+    // The key line "PAUSEMIN=3" (10 bytes) and its CR LF end on either side of the piece's end.
+    cases.push_back({"key at " + std::to_string(before),
+                     "[SYSTEM]\r\n" + filler(before - 10) + "PAUSEMIN=3\r\nPOSX=7\r\n"});
+  }
+  cases.push_back({"section after a piece", filler(kPiece - 3) + "[SYSTEM]\nPAUSEMIN=4\n"});
+  cases.push_back({"a line longer than three pieces",
+                   "[SYSTEM]\rFILE=" + std::string(3 * kPiece, 'p') + "\rPAUSEMIN=5"});
+  cases.push_back({"second section of the name",
+                   "\xEF\xBB\xBF[system]\n" + filler(kPiece) + "[SYSTEM]\nPAUSEMIN=6\n"});
+  cases.push_back({"no section", filler(2 * kPiece)});
+  cases.push_back({"tiny", "["});
+  for (const Case& c : cases) {
+    const std::string ini = dir.Write("pieces.ini", c.text);
+    for (const char* key : {"PAUSEMIN", "POSX", "FILE", "MISSING"}) {
+      std::string whole = ProfileTextRead(c.text, "SYSTEM", key, "fallback");
+      if (whole.size() > ProfileValueLimit()) whole.resize(ProfileValueLimit());
+      EXPECT_EQ(ProfileRead("SYSTEM", key, ini, "fallback"), whole) << c.name << " " << key;
+    }
+    EXPECT_EQ(ProfileValueFits("SYSTEM", "FILE", ini),
+              ProfileTextRead(c.text, "SYSTEM", "FILE").size() <= ProfileValueLimit())
+        << c.name;
+  }
 }
 
 TEST(PosixProfile, WriteReplacesKeepingModeAndLinks) {
