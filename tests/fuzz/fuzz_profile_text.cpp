@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/profile_encoding.h"
 #include "platform/profile_text.h"
@@ -15,7 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::string("v") + std::to_string(data[1]) + (data[1] % 2 ? " tail" : "");
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  (void)norvalume::platform::ProfileTextRead(text, "SYSTEM", key);
+  // Read a line at a time, split at every CR and LF alone (as a file read in pieces is), the
+  // lookup finds what it finds in the whole text.
+  norvalume::platform::ProfileLineLookup lookup("SYSTEM", key);
+  for (std::size_t at = 0, end = 0; at <= text.size(); at = end + 1) {
+    end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    if ((end > at || end < text.size()) &&
+        !lookup.Take(std::string_view(text).substr(at, end - at)))
+      break;
+  }
+  if (lookup.Found() != norvalume::platform::ProfileTextFind(text, "SYSTEM", key)) std::abort();
   const auto out = norvalume::platform::ProfileTextWrite(text, "SYSTEM", key, value);
   if (!out) std::abort();  // the value has no line break
   if (norvalume::platform::ProfileTextRead(*out, "SYSTEM", key) != value) std::abort();
