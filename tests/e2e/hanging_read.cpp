@@ -1,24 +1,26 @@
 // Preloaded into the gadget by a test: a read of the file named by $HANGING_FILE never returns,
-// as a read from a FUSE file whose server sleeps. Other files are read as ever.
+// as a read from a FUSE file whose server sleeps. Other files are read as ever. The file is known
+// by the path its descriptor names, since under Wine the descriptor comes from wineserver and no
+// open of this process made it.
 #include <dlfcn.h>
-#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
 #include <unistd.h>
-#include <cstdarg>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-int g_hangingFd = -1;
-
-void NoteOpened(int fd, const char* path) {
-  const char* hanging = getenv("HANGING_FILE");
-  if (fd >= 0 && hanging != nullptr && path != nullptr && strcmp(path, hanging) == 0)
-    g_hangingFd = fd;
-}
-
 void HangIfHanging(int fd) {
-  if (fd >= 0 && fd == g_hangingFd)
+  const char* hanging = getenv("HANGING_FILE");
+  if (fd < 0 || hanging == nullptr) return;
+  char link[64], path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return;
+  path[n] = '\0';
+  if (strcmp(path, hanging) == 0)
     for (;;) pause();
 }
 
@@ -32,28 +34,6 @@ Function Real(Function& cached, const char* name) {
 }  // namespace
 
 extern "C" {
-
-int open(const char* path, int flags, ...) {
-  static int (*real)(const char*, int, ...);
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
-  va_end(args);
-  const int fd = Real(real, "open")(path, flags, mode);
-  NoteOpened(fd, path);
-  return fd;
-}
-
-int open64(const char* path, int flags, ...) {
-  static int (*real)(const char*, int, ...);
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? va_arg(args, mode_t) : 0;
-  va_end(args);
-  const int fd = Real(real, "open64")(path, flags, mode);
-  NoteOpened(fd, path);
-  return fd;
-}
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static ssize_t (*real)(int, void*, size_t);
