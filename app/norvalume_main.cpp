@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/gadget_options.h"
+#include "core/catalogue.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/process.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     const std::string named = norvalume::SettingsOption(args);
     const norvalume::SettingsFile settings =
         named.empty() ? norvalume::LocateSettings(*files) : norvalume::NamedSettings(named);
+    norvalume::UseLanguage(
+        norvalume::LoadLanguage(settings.path, norvalume::platform::DesktopLocale()));
     // --help and --version answer without a display.
     if (const auto answer = norvalume::GadgetOptionAnswer(args, settings.path)) {
       const std::string failure = norvalume::platform::WriteToTerminal(*answer);

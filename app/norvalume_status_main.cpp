@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
   const norvalume::StatusFollower follower{
       [](std::string& text, std::string& errors) { return WriteOut(text, errors).empty(); },
       [](int minutes) { norvalume::platform::SleepFor(std::chrono::minutes(minutes)); }};
-  const int status = norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv),
-                                                 *files, out, err, follower);
+  const int status =
+      norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv), *files, out,
+                                  err, follower, norvalume::platform::DesktopLocale());
   const std::string failure = WriteOut(out, err);
   if (failure.empty()) return status;
   std::fputs(("norvalume-status: cannot write the output: " + failure + "\n").c_str(), stderr);

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "app/gadget_options.h"
 #include "app/status_json.h"
+#include "core/catalogue.h"
 #include "core/number_text.h"
 #include "settings/settings.h"
 #include "sources/boinc_settings.h"
@@ -11,29 +13,17 @@
 namespace norvalume {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: norvalume-status [--json] [--follow] [--settings PATH] [--] [STATE_FILE]\n"
-    "       norvalume-status --help\n"
-    "Prints one refresh of the work's status: the percentage, the bar value, the tip text and\n"
-    "the finish line, one per line (--json: one line of JSON for status bars). Without\n"
-    "STATE_FILE the settings file decides (--settings PATH, else Norvalume.ini beside this\n"
-    "program; once installed, norvalume/Norvalume.ini in the user's config folder): the BOINC\n"
-    "clients of its [BOINC] HOSTS, else the state file \"FILE\" names, else state.txt beside it.\n"
-    "Exit status 1 when the state file cannot be read or no host answers (the lines still say\n"
-    "what the gadget would show). --follow: the same again at every refresh (PAUSEMIN minutes)\n"
-    "until the output is closed.\n";
-
 // Why the state file at path gives the gadget nothing to show, or "" when it can be read.
 std::string StateFileProblem(const std::string& path, platform::FileSystem& files) {
   switch (files.Examine(path)) {
     case platform::PathKind::kOrdinaryFile:
-      return files.OpenForReading(path) ? "" : "it cannot be opened";
+      return files.OpenForReading(path) ? "" : Say(Text::kCommandCannotOpen);
     case platform::PathKind::kNoOrdinaryFile:
-      return files.IsDirectory(path) ? "it is a folder" : "there is no such file";
+      return Say(files.IsDirectory(path) ? Text::kCommandIsFolder : Text::kCommandNoSuchFile);
     case platform::PathKind::kUnexaminable:
       break;
   }
-  return "the path cannot be examined";
+  return Say(Text::kCommandUnexaminable);
 }
 
 struct Options {
@@ -54,7 +44,8 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, Options& op
     } else if (arg == "--") {
       optionsDone = true;
     } else if (arg == "--help") {
-      out += std::string(kUsage) + "Settings file: " + LocateSettings(files).path + "\n";
+      out += Say(Text::kCommandUsage) +
+             Say(Text::kCommandSettingsFile, {{"path", LocateSettings(files).path}});
       return 0;
     } else if (arg == "--json") {
       options.json = true;
@@ -65,15 +56,14 @@ std::optional<int> ReadOptions(const std::vector<std::string>& args, Options& op
     } else if (arg.starts_with("--settings=")) {
       options.settingsPath = arg.substr(11);
     } else {
-      err +=
-          "norvalume-status: " +
-          (arg == "--settings" ? std::string("--settings needs a path") : "unknown option " + arg) +
-          "\n" + kUsage;
+      err += (arg == "--settings" ? Say(Text::kCommandNeedsPath)
+                                  : Say(Text::kCommandUnknownOption, {{"option", arg}})) +
+             Say(Text::kCommandUsage);
       return 2;
     }
   }
   if (options.operands.size() > 1) {
-    err += std::string("norvalume-status: too many arguments\n") + kUsage;
+    err += Say(Text::kCommandTooMany) + Say(Text::kCommandUsage);
     return 2;
   }
   return std::nullopt;
@@ -92,7 +82,12 @@ void Print(const sources::Reading& reading, bool json, std::string& out) {
 }  // namespace
 
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
-                     std::string& out, std::string& err, const StatusFollower& follower) {
+                     std::string& out, std::string& err, const StatusFollower& follower,
+                     std::string_view desktopLocale) {
+  // The language first: even the help is said in it.
+  const std::string named = SettingsOption(args);
+  UseLanguage(LoadLanguage(named.empty() ? LocateSettings(files).path : NamedSettings(named).path,
+                           desktopLocale));
   Options options;
   if (const std::optional<int> status = ReadOptions(args, options, files, out, err)) return *status;
 
@@ -108,17 +103,15 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
     const std::string source =
         files.IsOrdinaryFile(settings.path) ? settings.path : settings.packageDefaults;
     if (source.empty() || !files.IsOrdinaryFile(source)) {
-      err += MissingSettingsMessage("\n") + "\n" + "norvalume-status: no settings file at " +
-             settings.path +
-             "; give the state file as an argument (norvalume-status STATE_FILE), or make that "
-             "file (an empty one will do)\n";
+      err += MissingSettingsMessage("\n") + "\n" +
+             Say(Text::kCommandNoSettings, {{"path", settings.path}});
       return 1;
     }
     minutes = LoadRefreshInterval(source);
     std::vector<std::string> rejected;
     if (auto boinc = sources::LoadBoincSettings(source, files, rejected)) {
       for (const std::string& entry : rejected)
-        err += "norvalume-status: HOSTS: \"" + entry + "\" is no host[:port]; left out\n";
+        err += Say(Text::kCommandBadHost, {{"entry", entry}});
       watched = std::make_unique<sources::BoincSource>(std::move(*boinc));
     } else {
       statePath = LoadStatePath(source, settings.defaultStatePath);
@@ -134,14 +127,16 @@ int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem&
       // Scripts must tell "no state file" from "0 % done".
       const std::string problem = StateFileProblem(statePath, files);
       if (!problem.empty()) {
-        err += "norvalume-status: cannot read the state file " + statePath + ": " + problem + "\n";
+        err += Say(Text::kCommandUnreadableState, {{"path", statePath}, {"problem", problem}});
         status = 1;
       }
     } else {
       for (const sources::HostCondition& h : reading.status.hosts)
         if (h.status != sources::HostStatus::kOk)
-          err += "norvalume-status: " + h.host + ":" + std::to_string(h.port) + ": " +
-                 sources::HostStatusName(h.status) + ": " + h.message + "\n";
+          err += Say(Text::kCommandHostProblem, {{"host", h.host},
+                                                 {"port", std::to_string(h.port)},
+                                                 {"status", sources::HostStatusName(h.status)},
+                                                 {"message", h.message}});
       status = reading.answered ? 0 : 1;
     }
     if (!options.follow || !follower.flush) return status;

@@ -2,6 +2,7 @@
 // norvalume-status: one refresh's texts for scripts and status bars.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -15,9 +16,11 @@ struct StatusFollower {
   std::function<void(int minutes)> wait;
 };
 
-// Runs the command with its arguments (without the program name); the exit status, and what is
-// for standard output and standard error still to be written.
+// Runs the command with its arguments (without the program name), its texts in the language of
+// the settings file's LANGUAGE, else of desktopLocale (see ChooseLanguage); the exit status, and
+// what is for standard output and standard error still to be written.
 int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
-                     std::string& out, std::string& err, const StatusFollower& follower = {});
+                     std::string& out, std::string& err, const StatusFollower& follower = {},
+                     std::string_view desktopLocale = {});
 
 }  // namespace norvalume

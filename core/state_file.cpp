@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/byte_search.h"
+#include "core/catalogue.h"
 #include "core/date_time.h"
 #include "core/long_line.h"
 #include "core/number_text.h"
@@ -388,16 +389,16 @@ std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
 std::string FinishTimeText(const WorkUnit& unit, const std::optional<LocalDateTime>& written) {
   const double progress = ProgressValue(unit.progress);
   const double cpu = unit.cpuSeconds;
-  if (progress == 0.0 || cpu == 0.0) return std::string(kCantCalculation);
+  if (progress == 0.0 || cpu == 0.0) return Say(Text::kCannotCalculate);
   const double remaining = RoundHalfEven(cpu / progress - cpu);
   if (!std::isfinite(remaining) || remaining < std::numeric_limits<std::int32_t>::min() ||
       remaining > std::numeric_limits<std::int32_t>::max()) {
-    return std::string(kCantCalculation);
+    return Say(Text::kCannotCalculate);
   }
-  if (!written) return std::string(kCantCalculation);
+  if (!written) return Say(Text::kCannotCalculate);
   const std::optional<std::string> text =
       FormatFinishTime(AddSeconds(*written, static_cast<std::int64_t>(remaining)));
-  return text ? *text : std::string(kCantCalculation);
+  return text ? *text : Say(Text::kCannotCalculate);
 }
 
 }  // namespace norvalume

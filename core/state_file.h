@@ -12,8 +12,6 @@
 
 namespace norvalume {
 
-inline constexpr std::string_view kCantCalculation = "Can't calculation";
-
 // The pieces of text between delimiters, empty ones kept: d delimiters give d + 1 pieces.
 std::vector<std::string> SplitString(std::string_view text, char delimiter);
 
@@ -38,7 +36,8 @@ StateFileReading ReadStateFileOnce(const std::string& path, platform::FileSystem
 WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files, WorkUnit unit);
 
 // The finish time as "yyyy/mm/dd hh:mm": the state file's modification time plus the CPU seconds
-// still to go, or "Can't calculation" when there is nothing to go on or the result cannot be shown.
+// still to go, or the text Text::kCannotCalculate when there is nothing to go on or the result
+// cannot be shown.
 std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
                            platform::FileSystem& files);
 // The same from the time of the state file's last write.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/catalogue.h"
 #include "core/number_text.h"
 
 namespace norvalume {
@@ -22,8 +23,9 @@ StatusTexts ComposeStatusTexts(const Progress& progress, const std::string& fini
   StatusTexts texts;
   texts.label = FormatPercent(value, PercentPattern::kFixed3);
   texts.bar = BarValue(value);
-  texts.tip = "[FinTime:" + finishText + "][Now:" + UpTo3FromFixed3(texts.label) + "]";
-  texts.finishLine = "Fin: " + finishText;
+  texts.tip =
+      Say(Text::kStatusTip, {{"finish", finishText}, {"percent", UpTo3FromFixed3(texts.label)}});
+  texts.finishLine = Say(Text::kStatusFinishLine, {{"finish", finishText}});
   return texts;
 }
 

@@ -1,5 +1,6 @@
 #include "notices/notice_texts.h"
 
+#include "core/catalogue.h"
 #include "core/number_text.h"
 
 namespace norvalume::notices {
@@ -7,13 +8,15 @@ namespace {
 
 // Where the task runs: its project on its host; the classic client's file has neither.
 std::string Where(const sources::Task& task) {
-  if (task.host.empty()) return "the work unit on this computer";
-  return (task.project.empty() ? std::string() : task.project + " on ") + task.host;
+  if (task.host.empty()) return Say(Text::kNoticeOnThisComputer);
+  if (task.project.empty()) return task.host;
+  return Say(Text::kNoticeProjectOnHost, {{"project", task.project}, {"host", task.host}});
 }
 
 std::string Minutes(std::int64_t seconds) {
   const std::int64_t minutes = seconds / 60;
-  return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  return Say(minutes == 1 ? Text::kNoticeOneMinute : Text::kNoticeMinutes,
+             {{"minutes", std::to_string(minutes)}});
 }
 
 std::string Percent(const sources::Task& task) {
@@ -24,22 +27,34 @@ std::string Percent(const sources::Task& task) {
 
 NoticeText ComposeNoticeText(const Notice& notice, std::int64_t now) {
   const sources::Task& t = notice.task;
+  const std::string where = Where(t);
+  const auto named = [&](Text summary, Text body, std::initializer_list<Filling> fill = {}) {
+    return NoticeText{Say(summary, {{"name", t.name}}), Say(body, fill)};
+  };
   switch (notice.kind) {
     case EventKind::kFinished:
-      return {"Finished: " + t.name, Where(t)};
+      return {Say(Text::kNoticeFinished, {{"name", t.name}}), where};
     case EventKind::kFailed:
-      return {"Failed: " + t.name, Where(t) + ": a compute error, or aborted"};
+      return named(Text::kNoticeFailed, Text::kNoticeFailedBody, {{"where", where}});
     case EventKind::kStalled:
-      if (notice.cleared) return {"Moving again: " + t.name, Where(t) + ": at " + Percent(t)};
-      return {"Stalled: " + t.name,
-              Where(t) + ": at " + Percent(t) + " for " + Minutes(now - notice.since)};
+      if (notice.cleared)
+        return named(Text::kNoticeMoving, Text::kNoticeMovingBody,
+                     {{"where", where}, {"percent", Percent(t)}});
+      return named(
+          Text::kNoticeStalled, Text::kNoticeStalledBody,
+          {{"where", where}, {"percent", Percent(t)}, {"duration", Minutes(now - notice.since)}});
     case EventKind::kLate:
-      return {"Late: " + t.name, Where(t) + ": its estimated finish is after its report deadline"};
-    case EventKind::kUnreachable:
-      if (notice.cleared) return {"Answering again: " + t.host, "port " + std::to_string(t.port)};
-      return {"Unreachable: " + t.host,
-              "no answer for " + Minutes(now - notice.since) +
-                  (notice.reason.empty() ? std::string() : " (" + notice.reason + ")")};
+      return named(Text::kNoticeLate, Text::kNoticeLateBody, {{"where", where}});
+    case EventKind::kUnreachable: {
+      const std::string port = std::to_string(t.port), duration = Minutes(now - notice.since);
+      if (notice.cleared)
+        return {Say(Text::kNoticeAnswering, {{"host", t.host}}),
+                Say(Text::kNoticeAnsweringBody, {{"port", port}})};
+      return {Say(Text::kNoticeUnreachable, {{"host", t.host}}),
+              notice.reason.empty() ? Say(Text::kNoticeUnreachableBody, {{"duration", duration}})
+                                    : Say(Text::kNoticeUnreachableReason,
+                                          {{"duration", duration}, {"reason", notice.reason}})};
+    }
   }
   return {};
 }

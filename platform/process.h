@@ -21,4 +21,9 @@ std::string WriteToTerminal(std::string_view text);
 // must not leave the program that much bigger for good.
 void ReturnFreedLargeBlocks();
 
+// The desktop's language as a locale name ("ja_JP.UTF-8", "en-US"), "" when none is set: on Linux
+// the first of LC_ALL, LC_MESSAGES and LANG that is set (as gettext looks), on Windows the user's
+// UI language.
+std::string DesktopLocale();
+
 }  // namespace norvalume::platform

@@ -3,12 +3,25 @@
 #include <cmath>
 #include <limits>
 
+#include "core/catalogue.h"
 #include "core/number_text.h"
 #include "platform/profile.h"
 #include "settings/conversions.h"
 
 namespace norvalume {
 namespace {
+
+// text with its line breaks made lineBreak.
+std::string Lines(std::string_view text, std::string_view lineBreak) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n')
+      lines += lineBreak;
+    else
+      lines += c;
+  }
+  return lines;
+}
 
 const std::string kSystem(kSettingsSection);
 
@@ -109,16 +122,15 @@ SettingsState PrepareSettings(const SettingsFile& settings, platform::FileSystem
 }
 
 std::string UnwritableSettingsMessage(const std::string& path) {
-  return path + std::string(kLineBreak) + "設定ファイルを保存できません。設定は保存されません。";
+  return Lines(Say(Text::kSettingsUnwritable, {{"path", path}}), kLineBreak);
 }
 
 std::string MissingSettingsMessage(std::string_view lineBreak) {
-  return "うぐぅ…探してるのに iniファイルが見つからないの…" + std::string(lineBreak) +
-         "どこかに落ちてない？";
+  return Lines(Say(Text::kSettingsMissing), lineBreak);
 }
 
 std::string InvalidSkinMessage(const std::string& path) {
-  return path + std::string(kLineBreak) + "無効なファイル名です";
+  return Lines(Say(Text::kInvalidSkin, {{"path", path}}), kLineBreak);
 }
 
 std::string LoadStatePath(const std::string& path, const std::string& defaultStatePath) {
@@ -159,6 +171,10 @@ StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSi
         RoundToInt32(static_cast<double>(screen.width) / 2 - static_cast<double>(window.width) / 2);
   }
   return start;
+}
+
+std::string LoadLanguage(const std::string& path, std::string_view desktopLocale) {
+  return ChooseLanguage(ReadSetting(path, "DISPLAY", "LANGUAGE"), desktopLocale);
 }
 
 std::int32_t LoadRefreshInterval(const std::string& path) {

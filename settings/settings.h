@@ -97,6 +97,9 @@ std::string LoadSkinPath(const std::string& path, platform::FileSystem& files);
 // "POSX" and "POSY", anything in the signed 32-bit range the save may have written (a place on a
 // second monitor); when both are missing or negative, centred on screen by the window's size.
 StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen);
+// The language of the texts: [DISPLAY] "LANGUAGE" ("system", "ja", "en", or another language with
+// a file) when it names one, else the desktop's, by its locale name (see ChooseLanguage).
+std::string LoadLanguage(const std::string& path, std::string_view desktopLocale);
 // "PAUSEMIN": minutes between refreshes, 10 when unset.
 std::int32_t LoadRefreshInterval(const std::string& path);
 

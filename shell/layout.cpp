@@ -1,5 +1,7 @@
 #include "shell/layout.h"
 
+#include "core/catalogue.h"
+
 namespace norvalume::shell {
 
 using platform::ControlDesign;
@@ -36,16 +38,16 @@ WindowDesign StatusWindowDesign(const std::string& skin, const std::string& icon
   picture.picture = skin;
   form.controls = {label, bar, picture};
 
-  const auto item = [](MenuCommand command, const char* caption, bool checked = false) {
-    return platform::MenuItem{static_cast<int>(command), caption, checked};
+  const auto item = [](MenuCommand command, std::string caption, bool checked = false) {
+    return platform::MenuItem{static_cast<int>(command), std::move(caption), checked};
   };
   form.menu = {
-      item(MenuCommand::kAlwaysOnTop, "常に手前(&T)", true),
-      item(MenuCommand::kMinimise, "最小化(&N)"),
+      item(MenuCommand::kAlwaysOnTop, Say(Text::kMenuAlwaysOnTop), true),
+      item(MenuCommand::kMinimise, Say(Text::kMenuMinimise)),
       item(MenuCommand::kSeparator1, "-"),
-      item(MenuCommand::kVersion, "ﾊﾞｰｼﾞｮﾝ情報'(&A)"),
+      item(MenuCommand::kVersion, Say(Text::kMenuAbout)),
       item(MenuCommand::kSeparator2, "-"),
-      item(MenuCommand::kExit, "終了(&X)"),
+      item(MenuCommand::kExit, Say(Text::kMenuExit)),
   };
   return form;
 }
@@ -60,7 +62,7 @@ WindowDesign AboutBoxDesign() {
   gothic.japanese = true;
   ControlDesign frame = Control(kAboutFrame, ControlKind::kFrame, {120, 120, 4215, 1455});
   ControlDesign what = Control(kAboutWhatLabel, ControlKind::kLabel, {120, 240, 3135, 255});
-  what.caption = "SETI@home for DOS 状況表示ツール";
+  what.caption = Say(Text::kAboutWhat);
   ControlDesign name = Control(kAboutNameLabel, ControlKind::kLabel, {240, 480, 2655, 495});
   name.caption = "Norvalume";
   name.font = gothic;
@@ -69,7 +71,7 @@ WindowDesign AboutBoxDesign() {
   name.font.italic = true;
   ControlDesign version = Control(kAboutVersionLabel, ControlKind::kLabel, {3000, 720, 975, 255});
   ControlDesign credit = Control(kAboutCreditLabel, ControlKind::kLabel, {1680, 1080, 2295, 255});
-  credit.caption = "Written by the Norvalume developers";
+  credit.caption = Say(Text::kAboutCredit);
   credit.font = gothic;
   credit.font.points = 9;
   credit.font.italic = true;

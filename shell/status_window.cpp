@@ -1,5 +1,6 @@
 #include "shell/status_window.h"
 
+#include "core/catalogue.h"
 #include "core/number_text.h"
 #include "settings/settings.h"
 #include "shell/about_box.h"
@@ -149,7 +150,7 @@ void StatusWindow::RemoveTrayIcon() {
 }
 
 void StatusWindow::ShowMessage(const std::string& text) {
-  platform_.ShowMessageBox(text, kProgramName);
+  platform_.ShowMessageBox(text, Say(Text::kMessageTitle));
 }
 
 void StatusWindow::OnMousePress(int control, platform::MouseButton button) {

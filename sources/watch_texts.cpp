@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/byte_search.h"
+#include "core/catalogue.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
 
@@ -17,10 +18,6 @@ std::optional<std::string> FinishText(const Task& task, const platform::LocalDat
   if (!std::isfinite(seconds) || seconds < 0 || seconds > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
   return FormatFinishTime(AddSeconds(now, static_cast<std::int64_t>(seconds)));
-}
-
-std::string Plural(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -67,16 +64,16 @@ Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& n
   if (chosen) {
     const Task& t = status.tasks[*chosen];
     progress = t.fractionDone;
-    finish = FinishText(t, now).value_or(std::string("Can't calculation"));
+    finish = FinishText(t, now).value_or(Say(Text::kCannotCalculate));
     r.summaryClass = t.state == TaskState::kRunning ? "running" : "suspended";
   } else if (r.answered) {
-    finish = "no task";
+    finish = Say(Text::kWatchNoTask);
     r.summaryClass = "idle";
   } else if (unauthorized > 0) {
-    finish = "password refused";
+    finish = Say(Text::kWatchPasswordRefused);
     r.summaryClass = "unauthorized";
   } else {
-    finish = "no host answers";
+    finish = Say(Text::kWatchNoHostAnswers);
     r.summaryClass = "unreachable";
   }
   r.texts = ComposeStatusTexts(progress, finish);
@@ -84,13 +81,20 @@ Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& n
       std::count_if(status.tasks.begin(), status.tasks.end(),
                     [](const Task& t) { return t.state == TaskState::kRunning; }));
   // Short: a tip of 63 characters must still hold it after the classic part.
+  // Appended piece by piece: a literal + a string here makes GCC 12 at -O3 warn falsely.
+  r.texts.tip += ' ';
   r.texts.tip +=
-      " " + std::to_string(running) + " run, " + Plural(status.hosts.size(), "host", "hosts");
+      Say(status.hosts.size() == 1 ? Text::kWatchCountsOneHost : Text::kWatchCountsHosts,
+          {{"running", std::to_string(running)}, {"hosts", std::to_string(status.hosts.size())}});
   for (const Task& t : status.tasks) {
     if (t.state != TaskState::kRunning && t.state != TaskState::kSuspended) continue;
-    r.texts.tip += "\n" + t.name + " " + FormatPercent(t.fractionDone, PercentPattern::kFixed3) +
-                   " Fin: " + FinishText(t, now).value_or("Can't calculation") + " (" + t.host +
-                   (t.state == TaskState::kSuspended ? ", suspended)" : ")");
+    r.texts.tip += '\n';
+    r.texts.tip +=
+        Say(t.state == TaskState::kSuspended ? Text::kWatchSuspendedTask : Text::kWatchTask,
+            {{"name", t.name},
+             {"percent", FormatPercent(t.fractionDone, PercentPattern::kFixed3)},
+             {"finish", FinishText(t, now).value_or(Say(Text::kCannotCalculate))},
+             {"host", t.host}});
   }
   for (const HostCondition& h : status.hosts)
     if (h.status != HostStatus::kOk)

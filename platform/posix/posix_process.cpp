@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace norvalume::platform {
@@ -27,6 +28,14 @@ void ReturnFreedLargeBlocks() {
   // A fixed threshold: glibc would otherwise raise it to the size of the last large block freed
   // (up to 32 MB) and keep later ones of that size in the heap.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+std::string DesktopLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
 }
 
 }  // namespace norvalume::platform

@@ -55,4 +55,11 @@ std::string WriteToTerminal(std::string_view text) {
 // The Windows heap gives blocks of half a megabyte and more straight back when they are freed.
 void ReturnFreedLargeBlocks() {}
 
+std::string DesktopLocale() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  const LCID ui = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(ui, name, LOCALE_NAME_MAX_LENGTH, 0) == 0) return "";
+  return win32::Utf8(name);
+}
+
 }  // namespace norvalume::platform

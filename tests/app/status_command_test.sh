@@ -5,6 +5,8 @@ bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export TZ=UTC
+# No language set: the program's own texts.
+unset LC_ALL LC_MESSAGES LANG
 failures=0
 check() {  # name, expected status, expected stdout, actual status, stdout file
   if [ "$2" != "$4" ] || ! cmp -s <(printf '%s' "$3") "$5"; then
@@ -66,13 +68,44 @@ for bad in "-x" "--verbose" "one two"; do
     { echo "FAIL usage error for '$bad': $status"; failures=$((failures + 1)); }
 done
 
+# The language: the desktop's, by LC_ALL, LC_MESSAGES and LANG in that order, unless the settings
+# file's [DISPLAY] LANGUAGE names one.
+english=$'25.000%\n25\n[ETA:2000/01/01 03:00][Now:25.%]\nETA: 2000/01/01 03:00\n'
+in_language() {  # name, expected output, settings line or "", environment...
+  local name=$1 expected=$2 line=$3
+  shift 3
+  printf '[SYSTEM]\r\nFILE=%s\r\n%s' "$work/wu.txt" "$line" >"$work/a/Norvalume.ini"
+  set +e; env "$@" "$work/a/norvalume-status" >"$work/out" 2>"$work/err"; status=$?; set -e
+  check "$name" 0 "$expected" $status "$work/out"
+}
+in_language english-desktop "$english" "" LANG=en_US.UTF-8
+in_language japanese-desktop "$example" "" LANG=ja_JP.UTF-8
+in_language c-desktop "$example" "" LANG=C
+in_language other-language-is-english "$english" "" LANG=de_DE.UTF-8
+in_language lc-all-first "$example" "" LC_ALL=ja_JP.UTF-8 LC_MESSAGES=en_US.UTF-8 LANG=en_US.UTF-8
+in_language lc-messages-before-lang "$english" "" LC_MESSAGES=en_US.UTF-8 LANG=ja_JP.UTF-8
+in_language setting-over-desktop "$english" $'[DISPLAY]\r\nLANGUAGE=en\r\n' LANG=ja_JP.UTF-8
+in_language japanese-setting "$example" $'[DISPLAY]\r\nLANGUAGE=ja\r\n' LANG=en_US.UTF-8
+in_language system-setting "$english" $'[DISPLAY]\r\nLANGUAGE=system\r\n' LANG=en_US.UTF-8
+[ "$(grep -c LANGUAGE "$work/a/Norvalume.ini")" = 1 ] || { echo "FAIL LANGUAGE was written"; failures=$((failures + 1)); }
+# Messages and help too; a state file given by name still takes the language from the settings.
+printf '[DISPLAY]\r\nLANGUAGE=en\r\n' >"$work/a/Norvalume.ini"
+run "$work/a" "$work/frac.txt" --verbose
+grep -q '^norvalume-status: unknown option --verbose$' "$work/err" || { echo "FAIL english usage error"; failures=$((failures + 1)); }
+run "$work/a" "$work/missing.txt"
+grep -q '^ETA: unknown$' "$work/out" || { echo "FAIL english finish line: $(cat "$work/out")"; failures=$((failures + 1)); }
+rm "$work/a/Norvalume.ini"
+set +e; LANG=en_US.UTF-8 "$work/a/norvalume-status" >"$work/out" 2>"$work/err"; set -e
+grep -q "^I've looked everywhere, but I can't find the ini file...$" "$work/err" ||
+  { echo "FAIL english missing settings message: $(cat "$work/err")"; failures=$((failures + 1)); }
+
 # Output that cannot be written is a failure, not a success.
 set +e; "$work/a/norvalume-status" "$work/wu.txt" >/dev/full 2>"$work/err"; status=$?; set -e
 [ $status -eq 1 ] || { echo "FAIL full disk: status $status"; failures=$((failures + 1)); }
 grep -qx 'norvalume-status: cannot write the output: No space left on device' "$work/err" ||
   { echo "FAIL full disk message: $(cat "$work/err")"; failures=$((failures + 1)); }
 
-checks=20
-[ "$(id -u)" -ne 0 ] && checks=21
+checks=33
+[ "$(id -u)" -ne 0 ] && checks=34
 echo "status command: $((checks - failures)) passed, $failures failed"
 [ $failures -eq 0 ]

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/catalogue.h"
 #include "core/state_file.h"
 #include "platform/profile.h"
 #include "settings/settings.h"
@@ -63,7 +64,8 @@ TEST(HostileFiles, OddBytes) {
     EXPECT_EQ(r.cpuSeconds, c.cpu) << c.content.substr(0, 40);
     const std::string finish =
         FinishTimeText(r, dir.Path("state.txt"), *platform::MakeSystemFileSystem());
-    EXPECT_EQ(finish.size(), c.progress != 0 && c.cpu != 0 ? 16u : kCantCalculation.size())
+    EXPECT_EQ(finish.size(),
+              c.progress != 0 && c.cpu != 0 ? 16u : Say(Text::kCannotCalculate).size())
         << finish;
   }
 }

@@ -1,6 +1,9 @@
 # A throw-away desktop for end-to-end tests: Xvfb, openbox and an XEmbed tray (trayer), plus
 # helpers to find windows and read pixels. Source it; call desktop_start, and desktop_stop at exit.
 E2E_HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# A desktop that sets no language: the program's own texts (Wine takes it as US English).
+unset LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 
 desktop_start() {
   Xvfb -displayfd 1 -screen 0 "${DESKTOP_SCREEN:-1024x768x24}" -nolisten tcp >"$E2E_DIR/display" 2>"$E2E_DIR/xvfb.log" &

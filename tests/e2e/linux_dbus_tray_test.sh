@@ -29,6 +29,8 @@ touch -d '2026-12-22 00:00:00' "$app/state.txt"
 # The tip a refresh of the state file as it is gives: the program's name and the status text,
 # cut to 63 characters.
 expected_tip() { local tip; tip="Norvalume$("$status" "$app/state.txt" | sed -n 3p)"; echo "${tip:0:63}"; }
+# The same in English: the command in that language says what the gadget's tip must.
+english_tip() { local tip; tip="Norvalume$(LANG=en_US.UTF-8 "$status" "$app/state.txt" | sed -n 3p)"; echo "${tip:0:63}"; }
 tip_of() { sni tooltip "$1" | head -1; }
 # A visible window of the gadget besides the status window: its menu.
 menu_shown() { menu_of norvalume; }
@@ -78,6 +80,21 @@ press_in_menu x menu_shown
 check "its exit item ends the program" wait_for bash -c "! kill -0 $pid"
 check "and the item goes away" wait_for grep -q "^unregistered $item" "$E2E_DIR/watcher.log"
 check "the watcher lists no item" test -z "$(sni items)"
+
+# An English desktop, and one whose settings ask for English: the tip is in English.
+for way in "LANG=en_US.UTF-8" "LANG=ja_JP.UTF-8 with LANGUAGE=en"; do
+  if [ "$way" = "LANG=en_US.UTF-8" ]; then lang=en_US.UTF-8; else lang=ja_JP.UTF-8; fi
+  [ "$lang" = ja_JP.UTF-8 ] && printf '[DISPLAY]\r\nLANGUAGE=en\r\n' >>"$app/Norvalume.ini"
+  (cd / && LANG=$lang exec "$app/norvalume") >>"$E2E_DIR/gadget.log" 2>&1 &
+  pid=$!
+  wait_for window_of norvalume 150
+  wait_for bash -c "[ -n \"\$(sni items)\" ]"
+  item=$(sni items | head -1)
+  english=$(english_tip)
+  check "$way: the tip is English: $english" wait_for tip_is "$english"
+  kill "$pid"
+  wait_for bash -c "! kill -0 $pid"
+done
 
 echo "e2e linux D-Bus tray: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

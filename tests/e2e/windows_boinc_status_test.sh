@@ -10,9 +10,10 @@ trap 'rm -rf "$work"' EXIT
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The science application is a Linux program, built here with the host's compiler.
 bash "$here/../boinc/boinc_host.sh" build "$work/science_app" || exit 1
+# A Japanese user's Windows, whose texts are the Linux edition's with no language set.
 cat >"$work/norvalume-status" <<WRAP
 #!/bin/sh
-exec wine "$exe" "\$@"
+exec env -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 wine "$exe" "\$@"
 WRAP
 chmod +x "$work/norvalume-status"
 bash "$here/boinc_status_test.sh" "$work/norvalume-status" "$work/science_app"

@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 
+#include "core/catalogue.h"
 #include "core/number_text.h"
 #include "core/state_file.h"
 #include "platform/file_system.h"
@@ -82,7 +83,7 @@ TEST(Faults, StateFileRewrittenDuringRefreshes) {
     ++refreshes;
     const double progress = ProgressValue(unit.progress);
     ASSERT_TRUE(seen.count(progress) == 1) << "progress " << progress << " was never in the file";
-    ASSERT_TRUE(finish == kCantCalculation || finish.size() == 16) << finish;
+    ASSERT_TRUE(finish == Say(Text::kCannotCalculate) || finish.size() == 16) << finish;
   }
   writer.join();
   EXPECT_EQ(rewrites, 4000);
@@ -98,7 +99,7 @@ TEST(Faults, StateFilesThatCannotBeRead) {
   for (const char* name : {"fifo", "dir", "dangling"}) {
     const WorkUnit unit = ReadStateFile(dir.Path(name), *files, {0.5, 0});
     EXPECT_TRUE(std::holds_alternative<std::int16_t>(unit.progress)) << name;  // as if missing
-    EXPECT_EQ(FinishTimeText(unit, dir.Path(name), *files), kCantCalculation) << name;
+    EXPECT_EQ(FinishTimeText(unit, dir.Path(name), *files), Say(Text::kCannotCalculate)) << name;
   }
 }
 
