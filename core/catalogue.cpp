@@ -22,6 +22,7 @@ const std::array<std::string_view, kTextCount> kTextKeys = {
     "status.tip",
     "status.finish_line",
     "status.cannot_calculate",
+    "status.description",
     "watch.no_task",
     "watch.password_refused",
     "watch.no_host_answers",

@@ -29,6 +29,7 @@ enum class Text {
   kStatusTip,
   kStatusFinishLine,
   kCannotCalculate,
+  kStatusDescription,
   kWatchNoTask,
   kWatchPasswordRefused,
   kWatchNoHostAnswers,

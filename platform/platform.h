@@ -127,6 +127,9 @@ class Window {
   virtual void SetTextPosition(float x, float y) = 0;
   // Draws text at the text position in the window's font and text colour, with no background.
   virtual void Print(const std::string& text) = 0;
+  // What assistive technology (screen readers) reads for the window: its name and a description
+  // of what it shows now, UTF-8.
+  virtual void Describe(const std::string& name, const std::string& description) = 0;
   // Repaints the window from its drawing surface at once.
   virtual void RepaintNow() = 0;
   // Draws part of a picture box's picture, scaled, into a rectangle of the surface; both in twips.

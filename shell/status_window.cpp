@@ -100,6 +100,7 @@ void StatusWindow::Redraw(bool blit, const std::string& line, float x, float y) 
   DrawSkin(blit);
   window_->SetTextPosition(x, y);
   window_->Print(line);
+  window_->Describe(kProgramName, Say(Text::kStatusDescription, {{"line", line}}));
   line_ = PrintedLine{line, x, y};
 }
 

@@ -33,7 +33,8 @@ class FakeWindow final : public platform::Window {
   std::map<int, bool> checked;
   std::map<int, float> values;
   std::map<int, float> boxWidth, boxHeight;
-  std::vector<std::string> surface;   // what was printed since the surface was last cleared
+  std::vector<std::string> surface;  // what was printed since the surface was last cleared
+  std::string accessibleName, accessibleDescription;
   std::function<void()> duringPopup;  // runs while the pop-up menu is open
   int popups = 0;
   long clears = 0;       // times the surface was cleared: a refresh that changed something
@@ -55,6 +56,7 @@ class FakeWindow final : public platform::Window {
   void ClearSurface() override;
   void SetTextPosition(float x, float y) override;
   void Print(const std::string& text) override;
+  void Describe(const std::string& name, const std::string& description) override;
   void RepaintNow() override;
   void PaintPicture(int box, platform::TwipRect d, platform::TwipRect s) override;
   void CopyPicture(int box, int w, int h, int sw, int sh) override;
@@ -246,6 +248,10 @@ inline void FakeWindow::ClearSurface() {
 }
 inline void FakeWindow::SetTextPosition(float x, float y) {
   platform_.Record("TextPosition " + ShortestText(x) + "," + ShortestText(y));
+}
+inline void FakeWindow::Describe(const std::string& name, const std::string& description) {
+  accessibleName = name;
+  accessibleDescription = description;
 }
 inline void FakeWindow::Print(const std::string& text) {
   surface.push_back(text);

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -62,7 +63,12 @@ void Label::Fit() {
 
 void Bar::SetValue(float value) {
   value_ = forms::BarFill(value);
+  const double percent = value > 100 ? 100.0 : value >= 0 ? static_cast<double>(value) : 0.0;
   update();
+  if (percent == percent_) return;
+  percent_ = percent;
+  QAccessibleValueChangeEvent changed(this, percent_);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void Bar::paintEvent(QPaintEvent*) {

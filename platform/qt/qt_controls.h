@@ -55,12 +55,15 @@ class Bar final : public ControlWidget<QWidget> {
  public:
   using ControlWidget::ControlWidget;
   void SetValue(float value);
+  // The value as a percentage within 0 to 100, as assistive technology reads it.
+  double Percent() const { return percent_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   float value_ = 0;
+  double percent_ = 0;
 };
 
 }  // namespace norvalume::platform::qt

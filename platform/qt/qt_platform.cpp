@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/qt/qt_accessible.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_tray.h"
 #include "platform/qt/qt_window.h"
@@ -34,6 +35,7 @@ QtPlatform::QtPlatform(int& argc, char** argv) : app_(argc, argv) {
   // The status window is a tool window, so closing the last ordinary window means nothing here.
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(QStringLiteral("Norvalume"));
+  InstallAccessibility();
 }
 
 QtPlatform::~QtPlatform() {

@@ -312,6 +312,11 @@ void QtWindow::SetTextPosition(float x, float y) {
   current_ = {ToPixelsX(x), ToPixelsY(y)};
 }
 
+void QtWindow::Describe(const std::string& name, const std::string& description) {
+  window_->setAccessibleName(QString::fromStdString(name));
+  window_->setAccessibleDescription(QString::fromStdString(description));  // tells the change
+}
+
 void QtWindow::Print(const std::string& text) {
   if (surface_.isNull()) return;
   const QString line = QString::fromStdString(text);

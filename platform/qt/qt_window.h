@@ -47,6 +47,7 @@ class QtWindow final : public Window {
   void ClearSurface() override;
   void SetTextPosition(float x, float y) override;
   void Print(const std::string& text) override;
+  void Describe(const std::string& name, const std::string& description) override;
   void RepaintNow() override;
   void PaintPicture(int pictureBox, TwipRect destination, TwipRect source) override;
   void CopyPicture(int pictureBox, int width, int height, int stretchedWidth,

@@ -133,6 +133,16 @@ void Win32Window::SetTextPosition(float x, float y) {
   current_ = {ToPixels(x), ToPixels(y)};
 }
 
+void Win32Window::Describe(const std::string& name, const std::string& description) {
+  SetWindowTextW(hwnd_, Wide(name).c_str());  // what the window's proxy reads as its name
+  Annotate().Set(hwnd_, PROPID_ACC_DESCRIPTION, Wide(description));
+}
+
+Annotations& Win32Window::Annotate() {
+  if (!annotations_) annotations_ = std::make_unique<Annotations>();
+  return *annotations_;
+}
+
 void Win32Window::Print(const std::string& text) {
   if (!surface_) return;
   HDC dc = surface_->DC();
@@ -192,6 +202,13 @@ void Win32Window::SetCaption(int control, const std::string& text) {
   if (Control* c = Find(control)) {
     c->caption = Wide(text);
     InvalidateRect(hwnd_, &c->rect, FALSE);
+    // A drawn label has no window of its own for a screen reader to find: the bar beside it
+    // carries its text as its name (a progress control shows no text of its own).
+    if (c->design.kind == ControlKind::kLabel) {
+      for (auto& [id, bar] : controls_)
+        if (bar.design.kind == ControlKind::kProgressBar)
+          SetWindowTextW(bar.window, c->caption.c_str());
+    }
   }
 }
 
@@ -207,8 +224,11 @@ void Win32Window::SetControlFontSize(int control, float points) {
 void Win32Window::SetBarValue(int control, float value) {
   Control* c = Find(control);
   if (c == nullptr || c->window == nullptr) return;
-  SendMessageW(c->window, PBM_SETPOS,
-               static_cast<WPARAM>(std::lround(forms::BarFill(value) * (kBarRange / 100))), 0);
+  const long position = std::lround(forms::BarFill(value) * (kBarRange / 100));
+  SendMessageW(c->window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+  // What the system's progress bar proxy says, said by us too, for readers without that proxy.
+  Annotate().SetRole(c->window, ROLE_SYSTEM_PROGRESSBAR);
+  Annotate().Set(c->window, PROPID_ACC_VALUE, std::to_wstring(position * 100 / kBarRange) + L"%");
 }
 
 float Win32Window::ControlWidth(int control) {

@@ -12,28 +12,10 @@
 
 #include "platform/file_system.h"
 #include "platform/forms/form_rules.h"
+#include "platform/win32/win32_com.h"
 
 namespace norvalume::platform::win32 {
 namespace {
-
-// Owns one reference to a COM object.
-template <typename T>
-class Com {
- public:
-  Com() = default;
-  ~Com() {
-    if (p_ != nullptr) p_->Release();
-  }
-  Com(const Com&) = delete;
-  Com& operator=(const Com&) = delete;
-  T* operator->() const { return p_; }
-  T* Get() const { return p_; }
-  T** Out() { return &p_; }
-  void** OutVoid() { return reinterpret_cast<void**>(&p_); }
-
- private:
-  T* p_ = nullptr;
-};
 
 struct FreeGlobal {
   void operator()(HGLOBAL h) const { GlobalFree(h); }

@@ -113,6 +113,7 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowDesign& design, Wi
 }
 
 Win32Window::~Win32Window() {
+  annotations_.reset();  // taken back while the windows are there
   if (hwnd_ != nullptr) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);

@@ -13,6 +13,7 @@
 
 #include "platform/forms/form_rules.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_accessible.h"
 #include "platform/win32/win32_gdi.h"
 
 namespace norvalume::platform::win32 {
@@ -53,6 +54,7 @@ class Win32Window final : public Window {
   void ClearSurface() override;
   void SetTextPosition(float x, float y) override;
   void Print(const std::string& text) override;
+  void Describe(const std::string& name, const std::string& description) override;
   void RepaintNow() override;
   void PaintPicture(int pictureBox, TwipRect destination, TwipRect source) override;
   void CopyPicture(int pictureBox, int width, int height, int stretchedWidth,
@@ -111,6 +113,7 @@ class Win32Window final : public Window {
   static bool SetPicture(Control& control, Bitmap bitmap, PictureOrigin origin);
   Control* Find(int id);
   int ControlAt(POINT p) const;
+  Annotations& Annotate();
 
   Win32Platform& platform_;
   WindowDesign design_;
@@ -125,6 +128,7 @@ class Win32Window final : public Window {
   float points_ = 0;
   POINT current_{};
   std::map<int, Control> controls_;
+  std::unique_ptr<Annotations> annotations_;  // made when first needed
   std::map<int, bool> checked_;
   std::map<int, bool> disabled_;
   Win32Tray* tray_ = nullptr;

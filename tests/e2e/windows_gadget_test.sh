@@ -179,7 +179,7 @@ if [ -n "$window_test" ]; then
   # Every test must have run and passed: a skip would exit 0 too.
   wine "$window_test" >"$E2E_DIR/window_test.log" 2>&1
   check "the window tests pass on this desktop (stacking, icon presses, blits, scaling, dpi, TaskbarCreated)" \
-    bash -c "grep -q '^\[  PASSED  \] 6 tests' '$E2E_DIR/window_test.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window_test.log'"
+    bash -c "grep -q '^\[  PASSED  \] 7 tests' '$E2E_DIR/window_test.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window_test.log'"
   grep -q '^\[  PASSED  \]' "$E2E_DIR/window_test.log" || cat "$E2E_DIR/window_test.log"
 fi
 

@@ -146,6 +146,9 @@ TEST_F(Sequence, AnUnchangedRefreshDrawsNothingAgain) {
   gadget->OnMinuteTick();
   EXPECT_TRUE(Called("ClearSurface"));
   EXPECT_EQ(Count("TrayTip Norvalume[FinTime:2000/01/01 00:02][Now:40.%]"), 1);
+  // What a screen reader reads follows the drawn finish line.
+  EXPECT_EQ(window->accessibleName, "Norvalume");
+  EXPECT_EQ(window->accessibleDescription, "作業の進み具合と終了予定。Fin: 2000/01/01 00:02");
   // A new scale draws the same picture again.
   Clear();
   window->events.OnScaleChanged();

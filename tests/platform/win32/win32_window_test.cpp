@@ -5,6 +5,7 @@
 // <windows.h> comes before every other Windows header.
 #include <windows.h>
 
+#include <oleacc.h>
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,53 @@ class Win32Windows : public ::testing::Test {
   std::unique_ptr<Window> window;
   Win32Window* native = nullptr;
 };
+
+// What a screen reader asks through oleacc: the window's name, and the bar's name (the label's
+// text it carries). Wine's oleacc reads no annotations and has no progress bar proxy, so the
+// description, the bar's role and its value (annotations, and Windows' own proxy) are not asked.
+TEST_F(Win32Windows, ScreenReadersReadTheNamesOfTheWindowAndTheBar) {
+  WindowDesign design;
+  design.width = 2250;
+  design.height = 710;
+  ControlDesign label;
+  label.id = 1;
+  label.kind = ControlKind::kLabel;
+  label.rect = {150, 50, 900, 200};
+  ControlDesign bar;
+  bar.id = 2;
+  bar.kind = ControlKind::kProgressBar;
+  bar.rect = {150, 300, 1500, 150};
+  design.controls = {label, bar};
+  RecordingEvents own;
+  const std::unique_ptr<Window> status = platform.MakeWindow(design, own);
+  status->SetCaption(1, "63.187%");
+  status->SetBarValue(2, 63.1873f);
+  status->Describe("Norvalume", "How far it has got. ETA: 2026/12/30 19:27");
+  HWND hwnd = dynamic_cast<Win32Window&>(*status).Handle();
+  const auto name = [](HWND of) {
+    IAccessible* object = nullptr;
+    EXPECT_EQ(AccessibleObjectFromWindow(of, static_cast<DWORD>(OBJID_CLIENT),
+                                         __uuidof(IAccessible), reinterpret_cast<void**>(&object)),
+              S_OK);
+    if (object == nullptr) return std::wstring();
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    std::wstring result;
+    if (object->get_accName(self, &text) == S_OK && text != nullptr) result = text;
+    SysFreeString(text);
+    object->Release();
+    return result;
+  };
+  EXPECT_EQ(name(hwnd), L"Norvalume");
+  HWND barWindow = FindWindowExW(hwnd, nullptr, L"msctls_progress32", nullptr);
+  ASSERT_NE(barWindow, nullptr);
+  EXPECT_EQ(name(barWindow), L"63.187%");
+  status->SetCaption(1, "75.000%");
+  EXPECT_EQ(name(barWindow), L"75.000%");
+}
 
 TEST_F(Win32Windows, StackingBandsKeepThePlaceAndShow) {
   window->Move(6000, 3000, 2250, 710);
