@@ -84,6 +84,9 @@ class WindowEvents {
   virtual void OnClick(int /*control*/) {}
   // A key went down while the window had the focus.
   virtual void OnKeyPress() {}
+  // The keyboard asked for the window's menu (the context-menu key, or Shift+F10) while the
+  // window had the focus.
+  virtual void OnMenuKey() {}
   // An item of the window's pop-up menu was chosen.
   virtual void OnMenuChoice(int /*item*/) {}
   // The window's notification-area icon was pressed with the left or the right button.

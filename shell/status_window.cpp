@@ -161,6 +161,10 @@ void StatusWindow::OnMousePress(int control, platform::MouseButton button) {
   if (button == platform::MouseButton::kRight) OpenMenu();
 }
 
+void StatusWindow::OnMenuKey() {
+  OpenMenu();
+}
+
 void StatusWindow::OpenMenu() {
   // Without an icon to click, a hidden window could never come back.
   window_->SetItemEnabled(kMinimiseItem, tray_->Shown());

@@ -67,6 +67,7 @@ class StatusWindow final : public platform::WindowEvents {
   void OnClose() override { owner_.OnClosing(); }
   void OnTimer() override { owner_.OnMinuteTick(); }
   void OnMousePress(int control, platform::MouseButton button) override;
+  void OnMenuKey() override;
   void OnMenuChoice(int item) override;
   void OnTrayPress(platform::MouseButton button) override;
   void OnScaleChanged() override;

@@ -55,8 +55,13 @@ class TopLevel final : public QWidget {
       releaseMouse();
     }
   }
-  void keyPressEvent(QKeyEvent*) override {
-    Dispatch([&] { window_.Events().OnKeyPress(); });
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool menuKey = e->key() == Qt::Key_Menu ||
+                         (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier) != 0);
+    if (menuKey)
+      Dispatch([&] { window_.Events().OnMenuKey(); });
+    else
+      Dispatch([&] { window_.Events().OnKeyPress(); });
   }
   void closeEvent(QCloseEvent* e) override {
     // A close asked for by the window manager closes the window like the program's own.

@@ -364,7 +364,14 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      events_.OnKeyPress();
+      // The system would make these a WM_CONTEXTMENU; the keys are taken here instead.
+      if (wParam == VK_APPS || (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+        events_.OnMenuKey();
+      else
+        events_.OnKeyPress();
+      return 0;
+    case WM_CONTEXTMENU:
+      if (lParam == -1) events_.OnMenuKey();  // asked for from the keyboard some other way
       return 0;
     case WM_CLOSE:
       Close();

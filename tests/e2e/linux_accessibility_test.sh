@@ -3,7 +3,7 @@
 # of the test's own (at-spi2-core), read with pyatspi: the window's name and description (the
 # finish line), the label, the progress bar's role and value as they follow a refresh, the menu's
 # items; with no language set, on a Japanese and on an English desktop, and with LANGUAGE=en over
-# a Japanese one. Usage: linux_accessibility_test.sh path/to/norvalume
+# a Japanese one; the menu from the keyboard. Usage: linux_accessibility_test.sh path/to/norvalume
 set -uo pipefail
 gadget=$1
 E2E_DIR=$(mktemp -d)
@@ -76,6 +76,20 @@ english="How far the work unit has got, and when it should finish. "
 one "English desktop" "LANG=en_US.UTF-8" "" "$english" "ETA:" "Always on top" Minimise "About Norvalume" Exit
 kill "$pid"; wait_for not kill -0 "$pid"
 one "LANGUAGE=en on a Japanese desktop" "LANG=ja_JP.UTF-8" $'[DISPLAY]\r\nLANGUAGE=en\r\n' "$english" "ETA:" Exit
-kill "$pid"; wait_for not kill -0 "$pid"
+# The keyboard alone: with the window focused, Shift+F10 and the context-menu key open the menu,
+# and an item's access key chooses it.
+win=$(window_of norvalume 150)
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focused() { [ "$(xdotool getwindowfocus)" = "$win" ]; }
+check "the window takes the focus" wait_for focused
+xdotool key shift+F10
+check "Shift+F10 opens the menu" wait_for menu_of norvalume
+xdotool key Escape
+wait_for not menu_of norvalume
+wait_for focused
+xdotool key Menu
+check "the context-menu key opens it" wait_for menu_of norvalume
+xdotool key x
+check "and its access key x chooses Exit" wait_for not kill -0 "$pid"
 echo "e2e linux accessibility: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -175,10 +175,31 @@ check "leaving the first running, with one status window" \
 wineboot --end-session >/dev/null 2>&1
 wait_for bash -c "! kill -0 $pid"
 
+# The keyboard alone: with the window focused, Shift+F10 and the context-menu key open the menu,
+# and an item's access key chooses it.
+printf '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n' >"$app/Norvalume.ini"
+wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+pid=$!
+wait_for window_of norvalume.exe 150
+win=$(window_of norvalume.exe 150)
+before=$(popups)
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focused() { [ "$(xdotool getwindowfocus)" = "$win" ]; }
+check "the window takes the focus" wait_for focused
+xdotool key shift+F10
+check "Shift+F10 opens the menu" wait_for menu_shown
+xdotool key Escape
+wait_for not menu_shown
+wait_for focused
+xdotool key Menu
+check "the context-menu key opens it" wait_for menu_shown
+xdotool key x
+check "and its access key x chooses Exit" wait_for bash -c "! kill -0 $pid"
+
 if [ -n "$window_test" ]; then
   # Every test must have run and passed: a skip would exit 0 too.
   wine "$window_test" >"$E2E_DIR/window_test.log" 2>&1
-  check "the window tests pass on this desktop (stacking, icon presses, blits, scaling, dpi, TaskbarCreated)" \
+  check "the window tests pass on this desktop (stacking, icon presses, blits, scaling, dpi, TaskbarCreated, screen readers)" \
     bash -c "grep -q '^\[  PASSED  \] 7 tests' '$E2E_DIR/window_test.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window_test.log'"
   grep -q '^\[  PASSED  \]' "$E2E_DIR/window_test.log" || cat "$E2E_DIR/window_test.log"
 fi
