@@ -32,11 +32,11 @@ constexpr int kMaxLinkDepth = 40;
 
 enum class ReadResult { kOk, kMissing, kFailed };
 
-// path opened for reading, when it is an ordinary file; invalid otherwise (result says why).
-posix::UniqueFd OpenOrdinaryFile(const std::string& path, ReadResult& result) {
+// path opened for reading, with its st, when it is an ordinary file; invalid otherwise (result
+// says why).
+posix::UniqueFd OpenOrdinaryFile(const std::string& path, ReadResult& result, struct stat& st) {
   posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   result = ReadResult::kFailed;
-  struct stat st {};
   if (!fd.Valid()) {
     if (errno == ENOENT)
       result = ReadResult::kMissing;
@@ -54,10 +54,9 @@ posix::UniqueFd OpenOrdinaryFile(const std::string& path, ReadResult& result) {
 // The file's text, a UTF-16 file's as UTF-8 (file.encoding says which it was).
 ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
   ReadResult result;
-  const posix::UniqueFd fd = OpenOrdinaryFile(path, result);
-  if (result != ReadResult::kOk) return result;
   struct stat st {};
-  ::fstat(fd.Get(), &st);
+  const posix::UniqueFd fd = OpenOrdinaryFile(path, result, st);
+  if (result != ReadResult::kOk) return result;
   std::string text;
   // Read into room of the file's size: growing by doubling would hold two copies for a moment.
   constexpr off_t kLargestReserve = off_t{256} << 20;
@@ -76,7 +75,8 @@ ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
 ReadResult LookUp(const std::string& path, std::string_view section, std::string_view key,
                   std::optional<std::string>& value) {
   ReadResult result;
-  const posix::UniqueFd fd = OpenOrdinaryFile(path, result);
+  struct stat st {};
+  const posix::UniqueFd fd = OpenOrdinaryFile(path, result, st);
   if (result != ReadResult::kOk) return result;
   ProfileLineLookup lookup(section, key);
   std::string line;  // the part of a line that earlier pieces held

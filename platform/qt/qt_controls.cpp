@@ -62,12 +62,11 @@ void Label::Fit() {
 }
 
 void Bar::SetValue(float value) {
-  value_ = forms::BarFill(value);
-  const double percent = value > 100 ? 100.0 : value >= 0 ? static_cast<double>(value) : 0.0;
+  const float lit = forms::BarFill(value);
   update();
-  if (percent == percent_) return;
-  percent_ = percent;
-  QAccessibleValueChangeEvent changed(this, percent_);
+  if (lit == value_) return;
+  value_ = lit;
+  QAccessibleValueChangeEvent changed(this, static_cast<double>(value_));
   QAccessible::updateAccessibility(&changed);
 }
 

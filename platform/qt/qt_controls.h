@@ -56,14 +56,13 @@ class Bar final : public ControlWidget<QWidget> {
   using ControlWidget::ControlWidget;
   void SetValue(float value);
   // The value as a percentage within 0 to 100, as assistive technology reads it.
-  double Percent() const { return percent_; }
+  double Percent() const { return value_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
   float value_ = 0;
-  double percent_ = 0;
 };
 
 }  // namespace norvalume::platform::qt

@@ -226,8 +226,7 @@ void Win32Window::SetBarValue(int control, float value) {
   if (c == nullptr || c->window == nullptr) return;
   const long position = std::lround(forms::BarFill(value) * (kBarRange / 100));
   SendMessageW(c->window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-  // What the system's progress bar proxy says, said by us too, for readers without that proxy.
-  Annotate().SetRole(c->window, ROLE_SYSTEM_PROGRESSBAR);
+  // Its value, as the system's proxy says it (see MakeControl).
   Annotate().Set(c->window, PROPID_ACC_VALUE, std::to_wstring(position * 100 / kBarRange) + L"%");
 }
 

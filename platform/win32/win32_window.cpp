@@ -131,6 +131,8 @@ void Win32Window::MakeControl(const ControlDesign& c) {
         0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, 0, 0, 0, 0, hwnd_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control.window, PBM_SETRANGE32, 0, kBarRange);
+    // As the system's proxy has it, said by us too for readers without that proxy.
+    Annotate().SetRole(control.window, ROLE_SYSTEM_PROGRESSBAR);
     // Presses on the bar reach the window's events like presses on the window.
     SetWindowSubclass(control.window, BarProc, static_cast<UINT_PTR>(c.id),
                       reinterpret_cast<DWORD_PTR>(this));
