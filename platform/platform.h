@@ -44,11 +44,15 @@ struct ControlDesign {
   std::string picture;  // picture boxes: the picture, as the bytes of an image file
 };
 
+// One line of a pop-up menu, as the shell wants it shown now.
 struct MenuItem {
-  int id = 0;
-  std::string caption;  // "&" marks the access key; "-" is a separator line
+  int command = 0;      // what OnMenuChoice reports when the item is chosen; never 0
+  std::string caption;  // "&" before the access key's letter ("&&" for an "&")
   bool checked = false;
+  bool enabled = true;     // false: greyed, and cannot be chosen
+  bool separator = false;  // a line between groups: no caption, never chosen
 };
+using Menu = std::vector<MenuItem>;
 
 struct WindowDesign {
   float width = 0, height = 0;     // client area, twips (borderless: also the outer size)
@@ -57,9 +61,8 @@ struct WindowDesign {
   Colour backColour = -1;          // -1: the platform's default
   Colour foreColour = -1;
   std::vector<ControlDesign> controls;
-  std::vector<MenuItem> menu;  // the pop-up menu's items
-  int timerMilliseconds = 0;   // 0: no timer
-  std::string icon;            // the program icon, as the bytes of an .ico file
+  int timerMilliseconds = 0;  // 0: no timer
+  std::string icon;           // the program icon, as the bytes of an .ico file
 };
 
 enum class MouseButton { kLeft, kRight, kMiddle };
@@ -87,8 +90,8 @@ class WindowEvents {
   // The keyboard asked for the window's menu (the context-menu key, or Shift+F10) while the
   // window had the focus.
   virtual void OnMenuKey() {}
-  // An item of the window's pop-up menu was chosen.
-  virtual void OnMenuChoice(int /*item*/) {}
+  // An item of the window's pop-up menu was chosen: its command.
+  virtual void OnMenuChoice(int /*command*/) {}
   // The window's notification-area icon was pressed with the left or the right button.
   virtual void OnTrayPress(MouseButton) {}
   // The window now has another number of pixels to the twip (it moved to a monitor of another
@@ -154,13 +157,8 @@ class Window {
   virtual float ControlHeight(int control) = 0;
   // Replaces a picture box's picture by the image in a file; false, changing nothing, on failure.
   virtual bool LoadPicture(int pictureBox, const std::string& path) = 0;
-  // A menu item's check mark.
-  virtual bool Checked(int item) = 0;
-  virtual void SetChecked(int item, bool checked) = 0;
-  // Greys a menu item, so that it cannot be chosen, or makes it usable again.
-  virtual void SetItemEnabled(int item, bool enabled) = 0;
-  // Shows the pop-up menu at the pointer; returns when it is closed, after any OnMenuChoice.
-  virtual void PopupMenu() = 0;
+  // Shows menu at the pointer; returns when it is closed, after OnMenuChoice for the item chosen.
+  virtual void PopupMenu(const Menu& menu) = 0;
   // Shows the window modally; returns once it has been closed.
   virtual void ShowModal() = 0;
   // Raises OnClose once, then hides the window for good.

@@ -38,18 +38,24 @@ WindowDesign StatusWindowDesign(const std::string& skin, const std::string& icon
   picture.picture = skin;
   form.controls = {label, bar, picture};
 
-  const auto item = [](MenuCommand command, std::string caption, bool checked = false) {
-    return platform::MenuItem{static_cast<int>(command), std::move(caption), checked};
-  };
-  form.menu = {
-      item(MenuCommand::kAlwaysOnTop, Say(Text::kMenuAlwaysOnTop), true),
-      item(MenuCommand::kMinimise, Say(Text::kMenuMinimise)),
-      item(MenuCommand::kSeparator1, "-"),
-      item(MenuCommand::kVersion, Say(Text::kMenuAbout)),
-      item(MenuCommand::kSeparator2, "-"),
-      item(MenuCommand::kExit, Say(Text::kMenuExit)),
-  };
   return form;
+}
+
+platform::Menu StatusMenu(bool alwaysOnTop, bool canMinimise) {
+  const auto item = [](MenuCommand command, Text caption, bool checked = false,
+                       bool enabled = true) {
+    return platform::MenuItem{static_cast<int>(command), Say(caption), checked, enabled};
+  };
+  platform::MenuItem separator;
+  separator.separator = true;
+  return {
+      item(MenuCommand::kAlwaysOnTop, Text::kMenuAlwaysOnTop, alwaysOnTop),
+      item(MenuCommand::kMinimise, Text::kMenuMinimise, false, canMinimise),
+      separator,
+      item(MenuCommand::kVersion, Text::kMenuAbout),
+      separator,
+      item(MenuCommand::kExit, Text::kMenuExit),
+  };
 }
 
 WindowDesign AboutBoxDesign() {

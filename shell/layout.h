@@ -1,5 +1,6 @@
 #pragma once
-// The designs of the status window and the about box: sizes and places in twips, captions, menu.
+// The designs of the status window, its menu and the about box: sizes and places in twips,
+// captions.
 #include <string>
 
 #include "platform/platform.h"
@@ -11,12 +12,11 @@ inline constexpr int kPercentLabel = 1;
 inline constexpr int kProgressBar = 2;
 inline constexpr int kSkinBox = 3;  // holds the skin picture; lies outside the working size
 
+// What the status window's menu items do.
 enum class MenuCommand {
-  kAlwaysOnTop = 11,
+  kAlwaysOnTop = 1,
   kMinimise,
-  kSeparator1,
   kVersion,
-  kSeparator2,
   kExit,
 };
 
@@ -24,6 +24,8 @@ inline constexpr int kMinuteMilliseconds = 60000;
 
 // skin and icon: the default skin (a Windows bitmap) and the program icon, as file bytes.
 platform::WindowDesign StatusWindowDesign(const std::string& skin, const std::string& icon);
+// The status window's menu as it stands: the switch's check mark, and minimising allowed or greyed.
+platform::Menu StatusMenu(bool alwaysOnTop, bool canMinimise);
 
 // The about box's controls.
 inline constexpr int kAboutFrame = 1;

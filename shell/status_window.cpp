@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kProgramName = "Norvalume";
 constexpr platform::TwipRect kSkinArea{0, 0, 2300, 750};
 constexpr float kReachablePixels = 20;
-constexpr int kMinimiseItem = static_cast<int>(MenuCommand::kMinimise);
 
 }  // namespace
 
@@ -121,6 +120,7 @@ void StatusWindow::RepaintNow() {
 }
 
 void StatusWindow::SetAlwaysOnTop(bool on) {
+  alwaysOnTop_ = on;
   ApplyStackingMode(*window_, on ? 1 : 0);
 }
 
@@ -167,8 +167,7 @@ void StatusWindow::OnMenuKey() {
 
 void StatusWindow::OpenMenu() {
   // Without an icon to click, a hidden window could never come back.
-  window_->SetItemEnabled(kMinimiseItem, tray_->Shown());
-  window_->PopupMenu();
+  window_->PopupMenu(StatusMenu(alwaysOnTop_, tray_->Shown()));
 }
 
 void StatusWindow::OnTrayPress(platform::MouseButton button) {
@@ -179,10 +178,10 @@ void StatusWindow::OnTrayPress(platform::MouseButton button) {
   if (button == platform::MouseButton::kRight) OpenMenu();
 }
 
-void StatusWindow::OnMenuChoice(int item) {
-  switch (static_cast<MenuCommand>(item)) {
+void StatusWindow::OnMenuChoice(int command) {
+  switch (static_cast<MenuCommand>(command)) {
     case MenuCommand::kAlwaysOnTop:
-      ToggleAlwaysOnTop();
+      SetAlwaysOnTop(!alwaysOnTop_);
       break;
     case MenuCommand::kMinimise:
       Minimise();
@@ -196,12 +195,6 @@ void StatusWindow::OnMenuChoice(int item) {
     default:
       break;
   }
-}
-
-void StatusWindow::ToggleAlwaysOnTop() {
-  const int item = static_cast<int>(MenuCommand::kAlwaysOnTop);
-  window_->SetChecked(item, !window_->Checked(item));
-  SetAlwaysOnTop(window_->Checked(item));
 }
 
 void StatusWindow::Minimise() {

@@ -68,7 +68,7 @@ class StatusWindow final : public platform::WindowEvents {
   void OnTimer() override { owner_.OnMinuteTick(); }
   void OnMousePress(int control, platform::MouseButton button) override;
   void OnMenuKey() override;
-  void OnMenuChoice(int item) override;
+  void OnMenuChoice(int command) override;
   void OnTrayPress(platform::MouseButton button) override;
   void OnScaleChanged() override;
 
@@ -78,7 +78,6 @@ class StatusWindow final : public platform::WindowEvents {
     float x, y;
   };
   void OpenMenu();
-  void ToggleAlwaysOnTop();
   void Minimise();
   void ShowAboutBox();
 
@@ -86,6 +85,7 @@ class StatusWindow final : public platform::WindowEvents {
   Owner& owner_;
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::Tray> tray_;  // after window_: it goes first, its owner after
+  bool alwaysOnTop_ = true;  // the menu's switch; the window starts in the topmost band
   // What the surface shows, to draw it again at another scale.
   bool blit_ = false;
   bool skinDrawn_ = false;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/number_text.h"
 #include "platform/forms/form_rules.h"
 #include "platform/platform.h"
@@ -28,9 +30,8 @@ class FakeWindow final : public platform::Window {
   bool loaded = true;
   bool acceptsColours = true;
   bool positionKnown = true;
-  std::map<int, bool> enabled;  // menu items greyed (false) or not, as last set
   std::map<int, std::string> captions;
-  std::map<int, bool> checked;
+  platform::Menu menu;  // the pop-up menu last shown
   std::map<int, float> values;
   std::map<int, float> boxWidth, boxHeight;
   std::vector<std::string> surface;  // what was printed since the surface was last cleared
@@ -67,10 +68,9 @@ class FakeWindow final : public platform::Window {
   float ControlWidth(int control) override { return boxWidth[control]; }
   float ControlHeight(int control) override { return boxHeight[control]; }
   bool LoadPicture(int, const std::string&) override { return false; }
-  bool Checked(int item) override { return checked[item]; }
-  void SetChecked(int item, bool value) override { checked[item] = value; }
-  void SetItemEnabled(int item, bool value) override { enabled[item] = value; }
-  void PopupMenu() override;
+  void PopupMenu(const platform::Menu& shown) override;
+  // The item of the menu last shown that gives command; fails the test when there is none.
+  const platform::MenuItem& MenuItemFor(int command) const;
   void ShowModal() override;
   void Close() override;
 
@@ -186,7 +186,6 @@ class FakePlatform final : public platform::Platform {
 inline FakeWindow::FakeWindow(FakePlatform& platform, const platform::WindowDesign& d,
                               platform::WindowEvents& e, int n)
     : design(d), events(e), number(n), width(d.width), height(d.height), platform_(platform) {
-  for (const auto& item : design.menu) checked[item.id] = item.checked;
   for (const auto& control : design.controls) {
     captions[control.id] = control.caption;
     if (control.kind == platform::ControlKind::kPictureBox) {
@@ -272,13 +271,21 @@ inline void FakeWindow::CopyPicture(int box, int w, int h, int sw, int sh) {
                    std::to_string(h) + " stretched " + std::to_string(sw) + "x" +
                    std::to_string(sh));
 }
-inline void FakeWindow::PopupMenu() {
+inline void FakeWindow::PopupMenu(const platform::Menu& shown) {
+  menu = shown;
   ++popups;
   platform_.Record("PopupMenu");
   if (duringPopup) {
     auto run = std::move(duringPopup);
     run();
   }
+}
+inline const platform::MenuItem& FakeWindow::MenuItemFor(int command) const {
+  for (const platform::MenuItem& item : menu)
+    if (!item.separator && item.command == command) return item;
+  ADD_FAILURE() << "no menu item gives command " << command;
+  static const platform::MenuItem none;
+  return none;
 }
 inline void FakeWindow::ShowModal() {
   visible = true;

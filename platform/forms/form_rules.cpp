@@ -88,10 +88,6 @@ PixelPoint CentredOrigin(int areaLeft, int areaTop, int areaWidth, int areaHeigh
   return {areaLeft + (areaWidth - width) / 2, areaTop + (areaHeight - height) / 2};
 }
 
-bool IsSeparator(const MenuItem& item) {
-  return item.caption == "-";
-}
-
 namespace {
 
 // The first characters of text (not bytes).

@@ -70,9 +70,6 @@ struct PixelPoint {
 PixelPoint CentredOrigin(int areaLeft, int areaTop, int areaWidth, int areaHeight, int width,
                          int height);
 
-// A menu item that is a separator line, not a command.
-bool IsSeparator(const MenuItem& item);
-
 // What a notification-area tip shows of text: its first 63 characters (not bytes).
 std::string TipText(const std::string& text);
 // The same for a panel that shows long tips (a StatusNotifierItem's, Qt's): the first line by

@@ -113,7 +113,6 @@ QtWindow::QtWindow(QtPlatform& platform, const WindowDesign& design, WindowEvent
     QWidget* widget = MakeControl(c, (c.inFrame && frame != nullptr) ? frame : window_.get());
     if (c.kind == ControlKind::kFrame) frame = widget;
   }
-  for (const MenuItem& item : design.menu) checked_[item.id] = item.checked;
 
   if (design.timerMilliseconds > 0) {
     timer_.setTimerType(Qt::VeryCoarseTimer);
@@ -418,28 +417,25 @@ bool QtWindow::LoadPicture(int pictureBox, const std::string& path) {
   return true;
 }
 
-void QtWindow::BuildMenu() {
+void QtWindow::PopupMenu(const Menu& menu) {
+  // One at a time: a tray press while a menu is open must not delete the menu being run.
+  if (menu_ && menu_->isVisible()) return;
+  // Made anew each time from what the shell wants shown.
   menu_ = std::make_unique<QMenu>();
-  for (const MenuItem& item : design_.menu) {
-    if (forms::IsSeparator(item)) {
+  for (const MenuItem& item : menu) {
+    if (item.separator) {
       menu_->addSeparator();
       continue;
     }
-    actions_[menu_->addAction(QString::fromStdString(item.caption))] = item.id;
-  }
-}
-
-void QtWindow::PopupMenu() {
-  if (!menu_) BuildMenu();  // made when first needed: most runs never open it
-  for (auto& [action, id] : actions_) {
-    action->setCheckable(checked_[id]);
-    action->setChecked(checked_[id]);
-    action->setEnabled(!disabled_[id]);
+    QAction* action = menu_->addAction(QString::fromStdString(item.caption));
+    action->setCheckable(item.checked);
+    action->setChecked(item.checked);
+    action->setEnabled(item.enabled);
+    action->setData(item.command);
   }
   QAction* chosen = menu_->exec(QCursor::pos());
   if (chosen == nullptr || platform_.Ended()) return;
-  const auto it = actions_.find(chosen);
-  if (it != actions_.end()) events_.OnMenuChoice(it->second);
+  events_.OnMenuChoice(chosen->data().toInt());
 }
 
 void QtWindow::ShowModal() {

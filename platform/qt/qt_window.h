@@ -59,10 +59,7 @@ class QtWindow final : public Window {
   float ControlWidth(int control) override;
   float ControlHeight(int control) override;
   bool LoadPicture(int pictureBox, const std::string& path) override;
-  bool Checked(int item) override { return checked_[item]; }
-  void SetChecked(int item, bool checked) override { checked_[item] = checked; }
-  void SetItemEnabled(int item, bool enabled) override { disabled_[item] = !enabled; }
-  void PopupMenu() override;
+  void PopupMenu(const Menu& menu) override;
   void ShowModal() override;
   void Close() override;
 
@@ -85,7 +82,6 @@ class QtWindow final : public Window {
   float ToTwipsX(double pixels) const;
   float ToTwipsY(double pixels) const;
   void EnsureSurface(QSize size);
-  void BuildMenu();
 
   QtPlatform& platform_;
   WindowDesign design_;
@@ -93,10 +89,7 @@ class QtWindow final : public Window {
   std::unique_ptr<TopLevel> window_;
   std::map<int, QWidget*> controls_;  // owned by the window
   std::map<int, Picture> pictures_;
-  std::map<int, bool> checked_;
-  std::map<int, bool> disabled_;
   std::unique_ptr<QMenu> menu_;
-  std::map<QAction*, int> actions_;
   QImage surface_;
   QColor backColour_;
   QColor foreColour_;

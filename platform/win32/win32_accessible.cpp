@@ -2,43 +2,174 @@
 
 #include <oleacc.h>
 
-#include "platform/debug_log.h"
+#include <atomic>
 
 namespace norvalume::platform::win32 {
+namespace {
 
-Annotations::Annotations() {
-  const HRESULT made = CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_IAccPropServices, services_.OutVoid());
-  if (FAILED(made)) LogDebug("no accessibility annotations: screen readers read names alone");
+bool IsSelf(const VARIANT& id) {
+  return id.vt == VT_I4 && id.lVal == CHILDID_SELF;
 }
 
-Annotations::~Annotations() {
-  if (services_.Get() == nullptr) return;
-  for (auto& [window, property] : set_)
-    services_->ClearHwndProps(window, OBJID_CLIENT, CHILDID_SELF, &property, 1);
+HRESULT Answer(const std::wstring& text, BSTR* out) {
+  if (out == nullptr) return E_POINTER;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
-void Annotations::Set(HWND window, const MSAAPROPID& property, const std::wstring& text) {
-  if (services_.Get() == nullptr || window == nullptr) return;
-  if (SUCCEEDED(
-          services_->SetHwndPropStr(window, OBJID_CLIENT, CHILDID_SELF, property, text.c_str())))
-    Remember(window, property);
-}
+// The standard object of a client area, answering for the area itself (CHILDID_SELF) with the
+// window's texts where it has them; everything else, children included, is the standard object's.
+class ClientObject final : public IAccessible, public IOleWindow {
+ public:
+  ClientObject(HWND window, IAccessible* standard, std::shared_ptr<const AccessibleTexts> texts)
+      : window_(window), standard_(standard), texts_(std::move(texts)) {}
+  ClientObject(const ClientObject&) = delete;
+  ClientObject& operator=(const ClientObject&) = delete;
 
-void Annotations::SetRole(HWND window, long role) {
-  if (services_.Get() == nullptr || window == nullptr) return;
-  VARIANT value;
-  VariantInit(&value);
-  value.vt = VT_I4;
-  value.lVal = role;
-  if (SUCCEEDED(services_->SetHwndProp(window, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_ROLE, value)))
-    Remember(window, PROPID_ACC_ROLE);
-}
+  // IUnknown
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, __uuidof(IUnknown)) || IsEqualIID(iid, __uuidof(IDispatch)) ||
+        IsEqualIID(iid, __uuidof(IAccessible))) {
+      *out = static_cast<IAccessible*>(this);
+    } else if (IsEqualIID(iid, __uuidof(IOleWindow))) {
+      *out = static_cast<IOleWindow*>(this);
+    } else {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
 
-void Annotations::Remember(HWND window, const MSAAPROPID& property) {
-  for (const auto& [w, p] : set_)
-    if (w == window && IsEqualGUID(p, property)) return;
-  set_.emplace_back(window, property);
+  // IDispatch: late-bound callers (scripts) get the standard object's answers.
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    return standard_->GetTypeInfoCount(count);
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+    return standard_->GetTypeInfo(index, locale, info);
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override {
+    return standard_->GetIDsOfNames(iid, names, count, locale, ids);
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags,
+                                   DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
+                                   UINT* argumentError) override {
+    return standard_->Invoke(id, iid, locale, flags, parameters, result, exception, argumentError);
+  }
+
+  // IAccessible: the window's own texts.
+  HRESULT STDMETHODCALLTYPE get_accName(VARIANT id, BSTR* out) override {
+    if (IsSelf(id) && !texts_->name.empty()) return Answer(texts_->name, out);
+    return standard_->get_accName(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT id, BSTR* out) override {
+    if (IsSelf(id) && !texts_->description.empty()) return Answer(texts_->description, out);
+    return standard_->get_accDescription(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accValue(VARIANT id, BSTR* out) override {
+    if (IsSelf(id) && !texts_->value.empty()) return Answer(texts_->value, out);
+    return standard_->get_accValue(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accRole(VARIANT id, VARIANT* out) override {
+    if (!IsSelf(id) || texts_->role == 0) return standard_->get_accRole(id, out);
+    if (out == nullptr) return E_POINTER;
+    VariantInit(out);
+    out->vt = VT_I4;
+    out->lVal = texts_->role;
+    return S_OK;
+  }
+
+  // IAccessible: the rest as the standard object has it.
+  HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** out) override {
+    return standard_->get_accParent(out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChildCount(LONG* out) override {
+    return standard_->get_accChildCount(out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accChild(VARIANT id, IDispatch** out) override {
+    return standard_->get_accChild(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accState(VARIANT id, VARIANT* out) override {
+    return standard_->get_accState(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT id, BSTR* out) override {
+    return standard_->get_accHelp(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accHelpTopic(BSTR* file, VARIANT id, LONG* topic) override {
+    return standard_->get_accHelpTopic(file, id, topic);
+  }
+  HRESULT STDMETHODCALLTYPE get_accKeyboardShortcut(VARIANT id, BSTR* out) override {
+    return standard_->get_accKeyboardShortcut(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accFocus(VARIANT* out) override {
+    return standard_->get_accFocus(out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accSelection(VARIANT* out) override {
+    return standard_->get_accSelection(out);
+  }
+  HRESULT STDMETHODCALLTYPE get_accDefaultAction(VARIANT id, BSTR* out) override {
+    return standard_->get_accDefaultAction(id, out);
+  }
+  HRESULT STDMETHODCALLTYPE accSelect(LONG flags, VARIANT id) override {
+    return standard_->accSelect(flags, id);
+  }
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                        VARIANT id) override {
+    return standard_->accLocation(left, top, width, height, id);
+  }
+  HRESULT STDMETHODCALLTYPE accNavigate(LONG direction, VARIANT start, VARIANT* end) override {
+    return standard_->accNavigate(direction, start, end);
+  }
+  HRESULT STDMETHODCALLTYPE accHitTest(LONG x, LONG y, VARIANT* out) override {
+    return standard_->accHitTest(x, y, out);
+  }
+  HRESULT STDMETHODCALLTYPE accDoDefaultAction(VARIANT id) override {
+    return standard_->accDoDefaultAction(id);
+  }
+  HRESULT STDMETHODCALLTYPE put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
+
+  // IOleWindow: the window it stands for, as clients (the UI Automation bridge) ask.
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = window_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+ private:
+  ~ClientObject() { standard_->Release(); }
+
+  HWND window_;
+  IAccessible* standard_;  // one reference, ours
+  std::shared_ptr<const AccessibleTexts> texts_;
+  std::atomic<ULONG> references_{1};
+};
+
+}  // namespace
+
+LRESULT AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam,
+                               const std::shared_ptr<const AccessibleTexts>& texts) {
+  // The object id comes as a 32-bit value, whatever the width of lParam.
+  if (static_cast<DWORD>(lParam) != static_cast<DWORD>(OBJID_CLIENT) || !texts) return 0;
+  IAccessible* standard = nullptr;
+  if (FAILED(CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&standard))) ||
+      standard == nullptr)
+    return 0;
+  auto* object = new ClientObject(window, standard, texts);
+  const LRESULT answer =
+      LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(object));
+  object->Release();               // the answer holds its own reference
+  return answer < 0 ? 0 : answer;  // a failure comes back as a negative HRESULT
 }
 
 }  // namespace norvalume::platform::win32

@@ -1,34 +1,24 @@
 #pragma once
-// What screen readers (MSAA, UI Automation) read of a window that draws its own content: names
-// and descriptions set through the system's annotation service (oleacc's AccPropServices), which
-// the standard proxies of every window and control consult.
+// What screen readers (MSAA, and UI Automation through its MSAA bridge) read of a window that
+// draws its own content: the system's standard object for the window's client area, with the
+// window's own name, description, role and value put over what that object would say.
 #include <windows.h>
 
-#include <oleacc.h>
-
+#include <memory>
 #include <string>
-#include <vector>
-
-#include "platform/win32/win32_com.h"
 
 namespace norvalume::platform::win32 {
 
-class Annotations {
- public:
-  Annotations();   // without the service (logged): nothing is set
-  ~Annotations();  // takes back what it set, before the windows go
-  Annotations(const Annotations&) = delete;
-  Annotations& operator=(const Annotations&) = delete;
-
-  // The client area of window reads property (PROPID_ACC_NAME, PROPID_ACC_DESCRIPTION) as text.
-  void Set(HWND window, const MSAAPROPID& property, const std::wstring& text);
-  // The client area of window reads as role (ROLE_SYSTEM_PROGRESSBAR and the like).
-  void SetRole(HWND window, long role);
-
- private:
-  void Remember(HWND window, const MSAAPROPID& property);
-  Com<IAccPropServices> services_;
-  std::vector<std::pair<HWND, MSAAPROPID>> set_;
+// Kept current by the window; read by its accessible objects, which may outlive it. Empty texts
+// and a role of 0 leave the standard object's answer.
+struct AccessibleTexts {
+  std::wstring name, description, value;
+  long role = 0;
 };
+
+// The answer to WM_GETOBJECT: for OBJID_CLIENT, window's standard object with texts over it;
+// 0 for any other object, or when none can be made (DefWindowProc then answers as before).
+LRESULT AnswerAccessibleObject(HWND window, WPARAM wParam, LPARAM lParam,
+                               const std::shared_ptr<const AccessibleTexts>& texts);
 
 }  // namespace norvalume::platform::win32

@@ -2,6 +2,7 @@
 #include "platform/win32/win32_window.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -134,13 +135,12 @@ void Win32Window::SetTextPosition(float x, float y) {
 }
 
 void Win32Window::Describe(const std::string& name, const std::string& description) {
-  SetWindowTextW(hwnd_, Wide(name).c_str());  // what the window's proxy reads as its name
-  Annotate().Set(hwnd_, PROPID_ACC_DESCRIPTION, Wide(description));
-}
-
-Annotations& Win32Window::Annotate() {
-  if (!annotations_) annotations_ = std::make_unique<Annotations>();
-  return *annotations_;
+  accessible_->name = Wide(name);
+  accessible_->description = Wide(description);
+  SetWindowTextW(hwnd_, accessible_->name.c_str());  // also for tools that find it by its title
+  // Screen readers listening for changes read the window again.
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void Win32Window::Print(const std::string& text) {
@@ -204,10 +204,11 @@ void Win32Window::SetCaption(int control, const std::string& text) {
     InvalidateRect(hwnd_, &c->rect, FALSE);
     // A drawn label has no window of its own for a screen reader to find: the bar beside it
     // carries its text as its name (a progress control shows no text of its own).
-    if (c->design.kind == ControlKind::kLabel) {
-      for (auto& [id, bar] : controls_)
-        if (bar.design.kind == ControlKind::kProgressBar)
-          SetWindowTextW(bar.window, c->caption.c_str());
+    if (c->design.kind != ControlKind::kLabel) return;
+    for (auto& [id, bar] : controls_) {
+      if (!bar.accessible || bar.accessible->name == c->caption) continue;
+      bar.accessible->name = c->caption;
+      NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, bar.window, OBJID_CLIENT, CHILDID_SELF);
     }
   }
 }
@@ -227,7 +228,8 @@ void Win32Window::SetBarValue(int control, float value) {
   const long position = std::lround(forms::BarFill(value) * (kBarRange / 100));
   SendMessageW(c->window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
   // Its value, as the system's proxy says it (see MakeControl).
-  Annotate().Set(c->window, PROPID_ACC_VALUE, std::to_wstring(position * 100 / kBarRange) + L"%");
+  c->accessible->value = std::to_wstring(position * 100 / kBarRange) + L"%";
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, c->window, OBJID_CLIENT, CHILDID_SELF);
 }
 
 float Win32Window::ControlWidth(int control) {

@@ -1,6 +1,7 @@
 #include "platform/win32/win32_window.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <windowsx.h>
 
 #include <exception>
@@ -107,13 +108,11 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowDesign& design, Wi
   if (design.persistentSurface) EnsureSurface(width, height);
   for (const ControlDesign& c : design.controls) MakeControl(c);
   LayOutControls();
-  for (const MenuItem& item : design.menu) checked_[item.id] = item.checked;
   if (design.timerMilliseconds > 0)
     SetTimer(hwnd_, kTimerId, static_cast<UINT>(design.timerMilliseconds), nullptr);
 }
 
 Win32Window::~Win32Window() {
-  annotations_.reset();  // taken back while the windows are there
   if (hwnd_ != nullptr) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -132,7 +131,8 @@ void Win32Window::MakeControl(const ControlDesign& c) {
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control.window, PBM_SETRANGE32, 0, kBarRange);
     // As the system's proxy has it, said by us too for readers without that proxy.
-    Annotate().SetRole(control.window, ROLE_SYSTEM_PROGRESSBAR);
+    control.accessible = std::make_shared<AccessibleTexts>();
+    control.accessible->role = ROLE_SYSTEM_PROGRESSBAR;
     // Presses on the bar reach the window's events like presses on the window.
     SetWindowSubclass(control.window, BarProc, static_cast<UINT_PTR>(c.id),
                       reinterpret_cast<DWORD_PTR>(this));
@@ -246,16 +246,16 @@ void Win32Window::BeginDrag() {
   ::SendMessageA(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, reinterpret_cast<LPARAM>(&zero));
 }
 
-void Win32Window::PopupMenu() {
+void Win32Window::PopupMenu(const Menu& items) {
   MenuHandle menu(CreatePopupMenu());
-  for (const MenuItem& item : design_.menu) {
-    if (forms::IsSeparator(item)) {
+  for (const MenuItem& item : items) {
+    if (item.separator) {
       AppendMenuW(menu.Get(), MF_SEPARATOR, 0, nullptr);
     } else {
       AppendMenuW(menu.Get(),
-                  MF_STRING | (checked_[item.id] ? MF_CHECKED : MF_UNCHECKED) |
-                      (disabled_[item.id] ? MF_GRAYED : MF_ENABLED),
-                  static_cast<UINT_PTR>(item.id), Wide(item.caption).c_str());
+                  MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED) |
+                      (item.enabled ? MF_ENABLED : MF_GRAYED),
+                  static_cast<UINT_PTR>(item.command), Wide(item.caption).c_str());
     }
   }
   POINT at;
@@ -372,6 +372,10 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       else
         events_.OnKeyPress();
       return 0;
+    case WM_GETOBJECT:
+      if (const LRESULT object = AnswerAccessibleObject(hwnd_, wParam, lParam, accessible_))
+        return object;
+      return DefWindowProcW(hwnd_, message, wParam, lParam);
     case WM_CONTEXTMENU:
       if (lParam == -1) events_.OnMenuKey();  // asked for from the keyboard some other way
       return 0;
@@ -401,6 +405,12 @@ LRESULT Win32Window::BarMessage(HWND bar, UINT message, WPARAM wParam, LPARAM lP
     case WM_MBUTTONDOWN:
       events_.OnMousePress(id, MouseButton::kMiddle);
       return 0;
+    case WM_GETOBJECT:
+      if (const Control* c = Find(id); c != nullptr) {
+        if (const LRESULT object = AnswerAccessibleObject(bar, wParam, lParam, c->accessible))
+          return object;
+      }
+      return DefSubclassProc(bar, message, wParam, lParam);
     default:
       return DefSubclassProc(bar, message, wParam, lParam);
   }

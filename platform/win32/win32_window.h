@@ -66,10 +66,7 @@ class Win32Window final : public Window {
   float ControlWidth(int control) override;
   float ControlHeight(int control) override;
   bool LoadPicture(int pictureBox, const std::string& path) override;
-  bool Checked(int item) override { return checked_[item]; }
-  void SetChecked(int item, bool checked) override { checked_[item] = checked; }
-  void SetItemEnabled(int item, bool enabled) override { disabled_[item] = !enabled; }
-  void PopupMenu() override;
+  void PopupMenu(const Menu& menu) override;
   void ShowModal() override;
   void Close() override;
 
@@ -91,9 +88,10 @@ class Win32Window final : public Window {
     std::wstring caption;
     COLORREF colour = 0;
     float points = 0;
-    HWND window = nullptr;            // the progress bar
-    std::unique_ptr<Canvas> picture;  // picture boxes
-    bool smooth = false;              // how the picture scales
+    HWND window = nullptr;                        // the progress bar
+    std::shared_ptr<AccessibleTexts> accessible;  // what screen readers read of the bar
+    std::unique_ptr<Canvas> picture;              // picture boxes
+    bool smooth = false;                          // how the picture scales
   };
   // Sizes inside the window: at its monitor's dpi.
   int ToPixels(float twips) const;
@@ -113,7 +111,6 @@ class Win32Window final : public Window {
   static bool SetPicture(Control& control, Bitmap bitmap, PictureOrigin origin);
   Control* Find(int id);
   int ControlAt(POINT p) const;
-  Annotations& Annotate();
 
   Win32Platform& platform_;
   WindowDesign design_;
@@ -128,9 +125,7 @@ class Win32Window final : public Window {
   float points_ = 0;
   POINT current_{};
   std::map<int, Control> controls_;
-  std::unique_ptr<Annotations> annotations_;  // made when first needed
-  std::map<int, bool> checked_;
-  std::map<int, bool> disabled_;
+  std::shared_ptr<AccessibleTexts> accessible_ = std::make_shared<AccessibleTexts>();
   Win32Tray* tray_ = nullptr;
   int pressed_ = 0;  // the control a button went down on
   bool loaded_ = true;

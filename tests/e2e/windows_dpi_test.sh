@@ -75,7 +75,7 @@ for dpi in 96 110 120 144 192; do
 
   wine "$window_test" >"$E2E_DIR/window-test-$dpi.log" 2>&1
   check "$dpi dpi: the window tests pass" \
-    bash -c "grep -q '^\[  PASSED  \] 7 tests' '$E2E_DIR/window-test-$dpi.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window-test-$dpi.log'"
+    bash -c "grep -q '^\[  PASSED  \] 8 tests' '$E2E_DIR/window-test-$dpi.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window-test-$dpi.log'"
   grep -q '^\[  PASSED  \]' "$E2E_DIR/window-test-$dpi.log" || grep -B3 -A8 Failure "$E2E_DIR/window-test-$dpi.log" | head -40
 done
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # norvalume.exe under Wine on a desktop of its own: Xvfb, openbox and trayer, driven with xdotool.
-# Usage: windows_gadget_test.sh path/to/norvalume.exe [SCREENSHOT.png [win32_window_test.exe]]
+# Usage: windows_gadget_test.sh path/to/norvalume.exe [SCREENSHOT.png [win32_window_test.exe
+#        [read_aloud.exe]]]
 set -uo pipefail
 exe=$1
 keep_screenshot=${2:-}
 window_test=${3:-}
+read_aloud=${4:-}
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
@@ -196,11 +198,36 @@ check "the context-menu key opens it" wait_for menu_shown
 xdotool key x
 check "and its access key x chooses Exit" wait_for bash -c "! kill -0 $pid"
 
+# A screen reader in another process, through oleacc, in the language of Wine's locale: the
+# window's name and description (the finish line), the bar's name (the percentage), role and value.
+read_in() {  # LANG, then the lines expected (extended regular expressions)
+  local lang=$1 aloud=$E2E_DIR/aloud.txt
+  shift
+  env LANG="$lang" wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+  pid=$!
+  wait_for window_of norvalume.exe 150
+  refreshed() { wine "$read_aloud" >"$aloud" 2>>"$E2E_DIR/gadget.log" && grep -q '^bar name=63.187%' "$aloud"; }
+  wait_for refreshed
+  for line in "$@"; do
+    check "read aloud in $lang: $line" grep -qxE -- "$line" "$aloud"
+  done
+  wineboot --end-session >/dev/null 2>&1
+  wait_for bash -c "! kill -0 $pid"
+}
+if [ -n "$read_aloud" ]; then
+  finish='[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}'
+  read_in en_US.UTF-8 'window name=Norvalume' \
+    "window description=How far the work unit has got, and when it should finish. ETA: $finish" \
+    'bar name=63.187%' 'bar role=48' 'bar value=63%'
+  read_in ja_JP.UTF-8 'window name=Norvalume' "window description=作業の進み具合と終了予定。Fin: $finish" \
+    'bar name=63.187%' 'bar role=48' 'bar value=63%'
+fi
+
 if [ -n "$window_test" ]; then
   # Every test must have run and passed: a skip would exit 0 too.
   wine "$window_test" >"$E2E_DIR/window_test.log" 2>&1
   check "the window tests pass on this desktop (stacking, icon presses, blits, scaling, dpi, TaskbarCreated, screen readers)" \
-    bash -c "grep -q '^\[  PASSED  \] 7 tests' '$E2E_DIR/window_test.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window_test.log'"
+    bash -c "grep -q '^\[  PASSED  \] 8 tests' '$E2E_DIR/window_test.log' && ! grep -q 'SKIPPED\|FAILED' '$E2E_DIR/window_test.log'"
   grep -q '^\[  PASSED  \]' "$E2E_DIR/window_test.log" || cat "$E2E_DIR/window_test.log"
 fi
 

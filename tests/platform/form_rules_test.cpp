@@ -130,11 +130,9 @@ TEST(FormRules, PictureClip) {
   EXPECT_LE(thin->target.x + thin->target.width, target.x + target.width);
 }
 
-TEST(FormRules, CentringMenuAndTips) {
+TEST(FormRules, CentringAndTips) {
   EXPECT_EQ(CentredOrigin(0, 0, 1024, 768, 297, 114), (PixelPoint{363, 327}));
   EXPECT_EQ(CentredOrigin(1920, 0, 1280, 1024, 297, 114), (PixelPoint{2411, 455}));
-  EXPECT_TRUE(IsSeparator({13, "-", false}));
-  EXPECT_FALSE(IsSeparator({14, "ﾊﾞｰｼﾞｮﾝ情報'(&A)", false}));
 
   const struct {
     std::string text, shown;

@@ -317,12 +317,12 @@ TEST_F(Sequence, WithoutATrayMinimiseIsGreyedAndDoesNothing) {
   platform.tray->docked = false;  // no notification area (yet)
   window->events.OnMousePress(0, platform::MouseButton::kRight);
   const int minimise = static_cast<int>(MenuCommand::kMinimise);
-  EXPECT_FALSE(window->enabled[minimise]);
+  EXPECT_FALSE(window->MenuItemFor(minimise).enabled);
   window->events.OnMenuChoice(minimise);
   EXPECT_TRUE(window->visible);
   platform.tray->docked = true;  // a panel came up
   window->events.OnMousePress(0, platform::MouseButton::kRight);
-  EXPECT_TRUE(window->enabled[minimise]);
+  EXPECT_TRUE(window->MenuItemFor(minimise).enabled);
   window->events.OnMenuChoice(minimise);
   EXPECT_FALSE(window->visible);
 }

@@ -19,7 +19,13 @@ using testing::TempDir;
 class ShellTest : public testing::GadgetTest {
  protected:
   void Choose(MenuCommand command) { window->events.OnMenuChoice(static_cast<int>(command)); }
-  bool Checked(MenuCommand command) { return window->checked[static_cast<int>(command)]; }
+  // The item as the menu shows it when opened now (the opening is not kept among the calls).
+  platform::MenuItem Shown(MenuCommand command) {
+    const Calls before = platform.calls;
+    window->events.OnMenuKey();
+    platform.calls = before;
+    return window->MenuItemFor(static_cast<int>(command));
+  }
 };
 
 TEST_F(ShellTest, WindowDesignAndMenu) {
@@ -30,12 +36,36 @@ TEST_F(ShellTest, WindowDesignAndMenu) {
   EXPECT_TRUE(design.persistentSurface);
   EXPECT_EQ(design.backColour, 0);
   EXPECT_EQ(design.timerMilliseconds, 60000);
-  ASSERT_EQ(design.menu.size(), 6u);
-  const char* captions[] = {"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"};
-  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(design.menu[i].caption, captions[i]);
-  EXPECT_TRUE(design.menu[0].checked);
   EXPECT_TRUE(window->visible);
   EXPECT_EQ(window->captions[kPercentLabel], "0.000%");
+}
+
+TEST_F(ShellTest, MenuAsShown) {
+  Start("");
+  window->events.OnMenuKey();
+  const platform::Menu& menu = window->menu;
+  ASSERT_EQ(menu.size(), 6u);
+  const struct {
+    const char* caption;
+    bool separator;
+    MenuCommand command;
+  } items[] = {
+      {"常に手前(&T)", false, MenuCommand::kAlwaysOnTop},
+      {"最小化(&N)", false, MenuCommand::kMinimise},
+      {"", true, {}},
+      {"ﾊﾞｰｼﾞｮﾝ情報'(&A)", false, MenuCommand::kVersion},
+      {"", true, {}},
+      {"終了(&X)", false, MenuCommand::kExit},
+  };
+  for (std::size_t i = 0; i < menu.size(); ++i) {
+    EXPECT_EQ(menu[i].caption, items[i].caption) << i;
+    EXPECT_EQ(menu[i].separator, items[i].separator) << i;
+    if (!items[i].separator) {
+      EXPECT_EQ(menu[i].command, static_cast<int>(items[i].command)) << i;
+    }
+    EXPECT_EQ(menu[i].checked, i == 0) << i;  // the window starts always on top
+    EXPECT_TRUE(menu[i].enabled) << i;
+  }
 }
 
 TEST_F(ShellTest, TrayIconTips) {
@@ -100,14 +130,14 @@ TEST_F(ShellTest, AlwaysOnTopSwitch) {
   Start("");
   Clear();
   Choose(MenuCommand::kAlwaysOnTop);
-  EXPECT_FALSE(Checked(MenuCommand::kAlwaysOnTop));
+  EXPECT_FALSE(Shown(MenuCommand::kAlwaysOnTop).checked);
   EXPECT_EQ(platform.calls, Calls{"Stacking ordinary"});
   // Chosen from the icon's menu while hidden: switches back, and that shows the window.
   Choose(MenuCommand::kMinimise);
   EXPECT_FALSE(window->visible);
   Clear();
   Choose(MenuCommand::kAlwaysOnTop);
-  EXPECT_TRUE(Checked(MenuCommand::kAlwaysOnTop));
+  EXPECT_TRUE(Shown(MenuCommand::kAlwaysOnTop).checked);
   EXPECT_EQ(platform.calls, Calls{"Stacking topmost"});
   EXPECT_TRUE(window->visible);
   EXPECT_EQ(window->left, 5310);  // position kept

@@ -196,6 +196,14 @@ TEST_F(QtEdition, MenuCaptionsAndCheckMark) {
   });
   form->Window().OnMousePress(kPercentLabel, MouseButton::kRight);
   EXPECT_FALSE(Qt(*form).Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
+  // The next menu shows the switch off.
+  checked = true;
+  WhenMenuOpens([&](QMenu& menu) {
+    for (QAction* a : menu.actions())
+      if (a->text() == "常に手前(&T)") checked = a->isChecked();
+  });
+  form->Window().OnMousePress(0, MouseButton::kRight);
+  EXPECT_FALSE(checked);
 }
 
 // Run once per dpi by CTest (QT_FONT_DPI): a press reaches the shell as a button at every

@@ -26,6 +26,8 @@ namespace {
 class RecordingEvents final : public WindowEvents {
  public:
   std::vector<MouseButton> trayPresses;
+  std::vector<int> menuChoices;
+  void OnMenuChoice(int command) override { menuChoices.push_back(command); }
   void OnTrayPress(MouseButton button) override { trayPresses.push_back(button); }
   void OnScaleChanged() override { ++scaleChanges; }
   int scaleChanges = 0;
@@ -58,10 +60,49 @@ class Win32Windows : public ::testing::Test {
   Win32Window* native = nullptr;
 };
 
-// What a screen reader asks through oleacc: the window's name, and the bar's name (the label's
-// text it carries). Wine's oleacc reads no annotations and has no progress bar proxy, so the
-// description, the bar's role and its value (annotations, and Windows' own proxy) are not asked.
-TEST_F(Win32Windows, ScreenReadersReadTheNamesOfTheWindowAndTheBar) {
+// What a screen reader reads through oleacc, asking for a window's client object.
+struct ReadAloud {
+  std::wstring name, description, value;
+  long role = 0;
+};
+
+ReadAloud Read(HWND window) {
+  ReadAloud read;
+  IAccessible* object = nullptr;
+  EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
+                                       __uuidof(IAccessible), reinterpret_cast<void**>(&object)),
+            S_OK);
+  if (object == nullptr) return read;
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
+    BSTR got = nullptr;
+    std::wstring result;
+    if ((object->*get)(self, &got) == S_OK && got != nullptr) result = got;
+    SysFreeString(got);
+    return result;
+  };
+  read.name = text(&IAccessible::get_accName);
+  read.description = text(&IAccessible::get_accDescription);
+  read.value = text(&IAccessible::get_accValue);
+  VARIANT role;
+  VariantInit(&role);
+  if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.role = role.lVal;
+  // The window it stands for, as the UI Automation bridge asks.
+  IOleWindow* ole = nullptr;
+  HWND of = nullptr;
+  if (object->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&ole)) == S_OK) {
+    ole->GetWindow(&of);
+    ole->Release();
+  }
+  EXPECT_EQ(of, window);
+  object->Release();
+  return read;
+}
+
+TEST_F(Win32Windows, ScreenReadersReadTheWindowAndTheBar) {
   WindowDesign design;
   design.width = 2250;
   design.height = 710;
@@ -80,29 +121,81 @@ TEST_F(Win32Windows, ScreenReadersReadTheNamesOfTheWindowAndTheBar) {
   status->SetBarValue(2, 63.1873f);
   status->Describe("Norvalume", "How far it has got. ETA: 2026/12/30 19:27");
   HWND hwnd = dynamic_cast<Win32Window&>(*status).Handle();
-  const auto name = [](HWND of) {
-    IAccessible* object = nullptr;
-    EXPECT_EQ(AccessibleObjectFromWindow(of, static_cast<DWORD>(OBJID_CLIENT),
-                                         __uuidof(IAccessible), reinterpret_cast<void**>(&object)),
-              S_OK);
-    if (object == nullptr) return std::wstring();
-    VARIANT self;
-    VariantInit(&self);
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR text = nullptr;
-    std::wstring result;
-    if (object->get_accName(self, &text) == S_OK && text != nullptr) result = text;
-    SysFreeString(text);
-    object->Release();
-    return result;
-  };
-  EXPECT_EQ(name(hwnd), L"Norvalume");
+  const ReadAloud whole = Read(hwnd);
+  EXPECT_EQ(whole.name, L"Norvalume");
+  EXPECT_EQ(whole.description, L"How far it has got. ETA: 2026/12/30 19:27");
+  EXPECT_EQ(whole.role, ROLE_SYSTEM_CLIENT);  // the standard object's answer
   HWND barWindow = FindWindowExW(hwnd, nullptr, L"msctls_progress32", nullptr);
   ASSERT_NE(barWindow, nullptr);
-  EXPECT_EQ(name(barWindow), L"63.187%");
+  const ReadAloud shown = Read(barWindow);
+  EXPECT_EQ(shown.name, L"63.187%");
+  EXPECT_EQ(shown.role, ROLE_SYSTEM_PROGRESSBAR);
+  EXPECT_EQ(shown.value, L"63%");
+  // Each refresh is read: the texts follow, without asking for the object again.
   status->SetCaption(1, "75.000%");
-  EXPECT_EQ(name(barWindow), L"75.000%");
+  status->SetBarValue(2, 75);
+  status->Describe("Norvalume", "How far it has got. ETA: 2026/12/31 08:00");
+  EXPECT_EQ(Read(barWindow).name, L"75.000%");
+  EXPECT_EQ(Read(barWindow).value, L"75%");
+  EXPECT_EQ(Read(hwnd).description, L"How far it has got. ETA: 2026/12/31 08:00");
+}
+
+// The open menu, as the system keeps it: each item's caption, state and command.
+struct MenuLine {
+  std::wstring caption;
+  bool checked = false, greyed = false, separator = false;
+  UINT command = 0;
+};
+std::vector<MenuLine> menuSeen;
+
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+  const HWND popup = FindWindowW(L"#32768", nullptr);
+  const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+  if (popup == nullptr || menu == nullptr) return;  // not open yet
+  KillTimer(nullptr, timer);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    wchar_t caption[64] = {};
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof item;
+    item.fMask = MIIM_STRING | MIIM_STATE | MIIM_ID | MIIM_FTYPE;
+    item.dwTypeData = caption;
+    item.cch = 63;
+    if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item))
+      menuSeen.push_back({caption, (item.fState & MFS_CHECKED) != 0,
+                          (item.fState & MFS_GRAYED) != 0, (item.fType & MFT_SEPARATOR) != 0,
+                          item.wID});
+  }
+  EndMenu();
+}
+
+// The menu shows the model it is given, each time anew, and closing it chooses nothing.
+TEST_F(Win32Windows, MenuShowsTheModelGiven) {
+  MenuItem separator;
+  separator.separator = true;
+  const Menu menu = {{11, "&Always on top", true, true},
+                     {12, "Mi&nimise", false, false},
+                     separator,
+                     {13, "終了(&X)", false, true}};
+  window->SetVisible(true);
+  for (bool checked : {true, false}) {
+    Menu shown = menu;
+    shown[0].checked = checked;
+    menuSeen.clear();
+    SetTimer(nullptr, 0, 50, ReadOpenMenu);  // runs inside the menu's own loop
+    window->PopupMenu(shown);
+    ASSERT_EQ(menuSeen.size(), 4u);
+    EXPECT_EQ(menuSeen[0].caption, L"&Always on top");
+    EXPECT_EQ(menuSeen[0].checked, checked);
+    EXPECT_FALSE(menuSeen[0].greyed);
+    EXPECT_EQ(menuSeen[0].command, 11u);
+    EXPECT_EQ(menuSeen[1].caption, L"Mi&nimise");
+    EXPECT_TRUE(menuSeen[1].greyed);
+    EXPECT_TRUE(menuSeen[2].separator);
+    EXPECT_EQ(menuSeen[3].caption, L"終了(&X)");
+    EXPECT_FALSE(menuSeen[3].checked || menuSeen[3].greyed);
+    EXPECT_EQ(menuSeen[3].command, 13u);
+  }
+  EXPECT_TRUE(events.menuChoices.empty());
 }
 
 TEST_F(Win32Windows, StackingBandsKeepThePlaceAndShow) {
