@@ -1,5 +1,6 @@
 #include "shell/about_box.h"
 
+#include "core/catalogue.h"
 #include "shell/layout.h"
 
 namespace norvalume::shell {
@@ -12,6 +13,7 @@ std::string VersionText(const platform::Version& version) {
 void AboutBox::ShowModal() {
   window_ = platform_.MakeWindow(AboutBoxDesign(), *this);
   window_->SetCaption(kAboutVersionLabel, VersionText(platform_.ProgramVersion()));
+  window_->Describe(kProgramName, Say(Text::kAboutWhat));  // its caption is never shown
   window_->ShowModal();
   window_.reset();
 }

@@ -70,7 +70,7 @@ WindowDesign AboutBoxDesign() {
   ControlDesign what = Control(kAboutWhatLabel, ControlKind::kLabel, {120, 240, 3135, 255});
   what.caption = Say(Text::kAboutWhat);
   ControlDesign name = Control(kAboutNameLabel, ControlKind::kLabel, {240, 480, 2655, 495});
-  name.caption = "Norvalume";
+  name.caption = kProgramName;
   name.font = gothic;
   name.font.points = 21.75f;
   name.font.bold = true;

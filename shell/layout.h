@@ -7,6 +7,8 @@
 
 namespace norvalume::shell {
 
+inline constexpr const char* kProgramName = "Norvalume";
+
 // The status window's controls.
 inline constexpr int kPercentLabel = 1;
 inline constexpr int kProgressBar = 2;

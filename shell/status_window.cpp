@@ -11,7 +11,6 @@
 namespace norvalume::shell {
 namespace {
 
-constexpr const char* kProgramName = "Norvalume";
 constexpr platform::TwipRect kSkinArea{0, 0, 2300, 750};
 constexpr float kReachablePixels = 20;
 

@@ -205,6 +205,7 @@ void Win32Window::SetCaption(int control, const std::string& text) {
     // A drawn label has no window of its own for a screen reader to find: the bar beside it
     // carries its text as its name (a progress control shows no text of its own).
     if (c->design.kind != ControlKind::kLabel) return;
+    TellLabels();
     for (auto& [id, bar] : controls_) {
       if (!bar.accessible || bar.accessible->name == c->caption) continue;
       bar.accessible->name = c->caption;

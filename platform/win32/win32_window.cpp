@@ -156,6 +156,16 @@ void Win32Window::LayOutControls() {
                    TRUE);
     }
   }
+  TellLabels();
+}
+
+void Win32Window::TellLabels() {
+  // Drawn, so without windows of their own: screen readers find them through the window's object.
+  accessible_->parts.clear();
+  for (const auto& [id, c] : controls_) {
+    if (c.design.kind == ControlKind::kLabel)
+      accessible_->parts.push_back({c.caption, ROLE_SYSTEM_STATICTEXT, c.rect});
+  }
 }
 
 void Win32Window::Rescale(UINT dpi, const RECT& suggested) {

@@ -99,6 +99,8 @@ class Win32Window final : public Window {
   void MakeControl(const ControlDesign& design);
   // Places the controls at the window's dpi.
   void LayOutControls();
+  // What screen readers read of the labels: their captions and places.
+  void TellLabels();
   // The window moved to a monitor of another dpi; suggested is where Windows would have it.
   void Rescale(UINT dpi, const RECT& suggested);
   void EnsureSurface(int width, int height);

@@ -74,6 +74,18 @@ one "Japanese desktop" "LANG=ja_JP.UTF-8" "" "作業の進み具合と終了予�
 kill "$pid"; wait_for not kill -0 "$pid"
 english="How far the work unit has got, and when it should finish. "
 one "English desktop" "LANG=en_US.UTF-8" "" "$english" "ETA:" "Always on top" Minimise "About Norvalume" Exit
+# The about box, chosen by its access key: every line of it reads.
+read -r x y _ _ <<<"$(geometry_of "$(window_of norvalume 150)")"
+xdotool mousemove $((x + 80)) $((y + 20)) click 3
+wait_for menu_of norvalume
+xdotool key b
+for line in "Status display for SETI@home for DOS" Norvalume "Written by the Norvalume developers"; do
+  check "the about box reads $line" wait_for has "label|$line||"
+done
+check "and the box itself, named and described" has "filler|Norvalume|Status display for SETI@home for DOS|"
+check "and its version" bash -c "sed 's/^ *//' '$E2E_DIR/tree' | grep -qE '^label\|[0-9]+\.[0-9]+\|\|\$'"
+xdotool key space
+check "a key closes it" wait_for window_of norvalume 150
 kill "$pid"; wait_for not kill -0 "$pid"
 one "LANGUAGE=en on a Japanese desktop" "LANG=ja_JP.UTF-8" $'[DISPLAY]\r\nLANGUAGE=en\r\n' "$english" "ETA:" Exit
 # The keyboard alone: with the window focused, Shift+F10 and the context-menu key open the menu,

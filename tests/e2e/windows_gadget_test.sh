@@ -218,9 +218,31 @@ if [ -n "$read_aloud" ]; then
   finish='[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}'
   read_in en_US.UTF-8 'window name=Norvalume' \
     "window description=How far the work unit has got, and when it should finish. ETA: $finish" \
-    'bar name=63.187%' 'bar role=48' 'bar value=63%'
+    'window part=41\|63.187%' 'bar name=63.187%' 'bar role=48' 'bar value=63%'
   read_in ja_JP.UTF-8 'window name=Norvalume' "window description=作業の進み具合と終了予定。Fin: $finish" \
-    'bar name=63.187%' 'bar role=48' 'bar value=63%'
+    'window part=41\|63.187%' 'bar name=63.187%' 'bar role=48' 'bar value=63%'
+  # The about box, its lines drawn: each reads as static text.
+  env LANG=en_US.UTF-8 wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
+  pid=$!
+  wait_for window_of norvalume.exe 150
+  before=$(popups)
+  xdotool mousemove 420 220 click 3
+  press_in_menu b menu_shown
+  about() { wine "$read_aloud" >"$E2E_DIR/about.txt" 2>>"$E2E_DIR/gadget.log" && grep -q '^window part=41|Norvalume$' "$E2E_DIR/about.txt"; }
+  check "the about box reads" wait_for about
+  for line in 'window name=Norvalume' 'window description=Status display for SETI@home for DOS' \
+    'window part=41\|Status display for SETI@home for DOS' 'window part=41\|[0-9]+\.[0-9]+' \
+    'window part=41\|Written by the Norvalume developers'; do
+    check "the about box reads $line" grep -qxE -- "$line" "$E2E_DIR/about.txt"
+  done
+  # Under Wine and openbox the box opens without the keyboard focus (openbox keeps it): given here
+  # as a click would give it.
+  box=$(window_of norvalume.exe 297)
+  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  xdotool key space
+  check "a key closes it" wait_for window_of norvalume.exe 150
+  wineboot --end-session >/dev/null 2>&1
+  wait_for bash -c "! kill -0 $pid"
 fi
 
 if [ -n "$window_test" ]; then

@@ -182,12 +182,13 @@ TEST_F(ShellTest, AboutBox) {
   for (const auto& closer : closers) {
     Choose(MenuCommand::kMinimise);  // opened from the icon's menu while hidden
     bool statusHidden = false;
-    std::string version;
+    std::string version, reads;
     float width = 0;
     platform.duringModal = [&](FakeWindow& box) {
       width = box.design.width;
       statusHidden = !window->visible;
       version = box.captions[kAboutVersionLabel];
+      reads = box.accessibleName + " / " + box.accessibleDescription;
       box.events.OnMousePress(kAboutWhatLabel, MouseButton::kLeft);  // a press alone on a label
       EXPECT_TRUE(box.loaded);                                       // does not close it
       closer.close(box);
@@ -196,6 +197,7 @@ TEST_F(ShellTest, AboutBox) {
     Choose(MenuCommand::kVersion);
     EXPECT_TRUE(statusHidden) << closer.how;
     EXPECT_EQ(version, "1.20");
+    EXPECT_EQ(reads, "Norvalume / SETI@home for DOS 状況表示ツール");  // for screen readers
     EXPECT_TRUE(Called("ShowModal returned")) << closer.how;
     EXPECT_TRUE(window->visible) << closer.how;
     EXPECT_EQ(width, 4455);

@@ -19,6 +19,7 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_tray.h"
 #include "platform/win32/win32_window.h"
+#include "read_aloud.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -60,47 +61,8 @@ class Win32Windows : public ::testing::Test {
   Win32Window* native = nullptr;
 };
 
-// What a screen reader reads through oleacc, asking for a window's client object.
-struct ReadAloud {
-  std::wstring name, description, value;
-  long role = 0;
-};
-
-ReadAloud Read(HWND window) {
-  ReadAloud read;
-  IAccessible* object = nullptr;
-  EXPECT_EQ(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT),
-                                       __uuidof(IAccessible), reinterpret_cast<void**>(&object)),
-            S_OK);
-  if (object == nullptr) return read;
-  VARIANT self;
-  VariantInit(&self);
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  const auto text = [&](HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*)) {
-    BSTR got = nullptr;
-    std::wstring result;
-    if ((object->*get)(self, &got) == S_OK && got != nullptr) result = got;
-    SysFreeString(got);
-    return result;
-  };
-  read.name = text(&IAccessible::get_accName);
-  read.description = text(&IAccessible::get_accDescription);
-  read.value = text(&IAccessible::get_accValue);
-  VARIANT role;
-  VariantInit(&role);
-  if (object->get_accRole(self, &role) == S_OK && role.vt == VT_I4) read.role = role.lVal;
-  // The window it stands for, as the UI Automation bridge asks.
-  IOleWindow* ole = nullptr;
-  HWND of = nullptr;
-  if (object->QueryInterface(__uuidof(IOleWindow), reinterpret_cast<void**>(&ole)) == S_OK) {
-    ole->GetWindow(&of);
-    ole->Release();
-  }
-  EXPECT_EQ(of, window);
-  object->Release();
-  return read;
-}
+using testing::Read;
+using testing::ReadAloud;
 
 TEST_F(Win32Windows, ScreenReadersReadTheWindowAndTheBar) {
   WindowDesign design;
@@ -122,22 +84,31 @@ TEST_F(Win32Windows, ScreenReadersReadTheWindowAndTheBar) {
   status->Describe("Norvalume", "How far it has got. ETA: 2026/12/30 19:27");
   HWND hwnd = dynamic_cast<Win32Window&>(*status).Handle();
   const ReadAloud whole = Read(hwnd);
+  ASSERT_TRUE(whole.found);
+  EXPECT_EQ(whole.standsFor, hwnd);
   EXPECT_EQ(whole.name, L"Norvalume");
   EXPECT_EQ(whole.description, L"How far it has got. ETA: 2026/12/30 19:27");
   EXPECT_EQ(whole.role, ROLE_SYSTEM_CLIENT);  // the standard object's answer
+  // The drawn label is a child of the window's, where it stands.
+  using Parts = std::vector<std::pair<long, std::wstring>>;
+  EXPECT_EQ(whole.parts, (Parts{{ROLE_SYSTEM_STATICTEXT, L"63.187%"}}));
+  EXPECT_TRUE(whole.partsFoundAtTheirCentres);
   HWND barWindow = FindWindowExW(hwnd, nullptr, L"msctls_progress32", nullptr);
   ASSERT_NE(barWindow, nullptr);
   const ReadAloud shown = Read(barWindow);
+  EXPECT_EQ(shown.standsFor, barWindow);
   EXPECT_EQ(shown.name, L"63.187%");
   EXPECT_EQ(shown.role, ROLE_SYSTEM_PROGRESSBAR);
   EXPECT_EQ(shown.value, L"63%");
-  // Each refresh is read: the texts follow, without asking for the object again.
+  // What a refresh changes reads at once.
   status->SetCaption(1, "75.000%");
   status->SetBarValue(2, 75);
   status->Describe("Norvalume", "How far it has got. ETA: 2026/12/31 08:00");
   EXPECT_EQ(Read(barWindow).name, L"75.000%");
   EXPECT_EQ(Read(barWindow).value, L"75%");
-  EXPECT_EQ(Read(hwnd).description, L"How far it has got. ETA: 2026/12/31 08:00");
+  const ReadAloud again = Read(hwnd);
+  EXPECT_EQ(again.description, L"How far it has got. ETA: 2026/12/31 08:00");
+  EXPECT_EQ(again.parts, (Parts{{ROLE_SYSTEM_STATICTEXT, L"75.000%"}}));
 }
 
 // The open menu, as the system keeps it: each item's caption, state and command.
