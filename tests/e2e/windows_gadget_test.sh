@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # norvalume.exe under Wine on a desktop of its own: Xvfb, openbox and trayer, driven with xdotool.
 # Usage: windows_gadget_test.sh path/to/norvalume.exe [SCREENSHOT.png [win32_window_test.exe
-#        [read_aloud.exe]]]
+#        [read_aloud.exe menu_in_language.exe]]]
 set -uo pipefail
 exe=$1
 keep_screenshot=${2:-}
 window_test=${3:-}
 read_aloud=${4:-}
+menu_in_language=${5:-}
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
@@ -243,6 +244,16 @@ if [ -n "$read_aloud" ]; then
   check "a key closes it" wait_for window_of norvalume.exe 150
   wineboot --end-session >/dev/null 2>&1
   wait_for bash -c "! kill -0 $pid"
+fi
+
+# The menu the gadget makes, as the system shows it, in the language of Wine's locale.
+if [ -n "$menu_in_language" ]; then
+  english=$'&Always on top [checked]\nMi&nimise [greyed]\n-\nA&bout Norvalume\n-\nE&xit'
+  japanese=$'常に手前(&T) [checked]\n最小化(&N) [greyed]\n-\nﾊﾞｰｼﾞｮﾝ情報\'(&A)\n-\n終了(&X)'
+  check "the menu in English with Wine's locale English" \
+    test "$(LANG=en_US.UTF-8 wine "$menu_in_language" 2>>"$E2E_DIR/gadget.log")" = "$english"
+  check "and in Japanese with it Japanese" \
+    test "$(LANG=ja_JP.UTF-8 wine "$menu_in_language" 2>>"$E2E_DIR/gadget.log")" = "$japanese"
 fi
 
 if [ -n "$window_test" ]; then

@@ -10,17 +10,11 @@
 
 #include <cstdio>
 
+#include "platform/win32/win32_text.h"
+
 namespace {
 
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
+using norvalume::platform::win32::Utf8;
 
 bool Print(const char* what, HWND window) {
   const norvalume::testing::ReadAloud read = norvalume::testing::Read(window);

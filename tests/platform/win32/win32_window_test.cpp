@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bitmap_file.h"
+#include "open_menu.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_tray.h"
 #include "platform/win32/win32_window.h"
@@ -111,34 +112,6 @@ TEST_F(Win32Windows, ScreenReadersReadTheWindowAndTheBar) {
   EXPECT_EQ(again.parts, (Parts{{ROLE_SYSTEM_STATICTEXT, L"75.000%"}}));
 }
 
-// The open menu, as the system keeps it: each item's caption, state and command.
-struct MenuLine {
-  std::wstring caption;
-  bool checked = false, greyed = false, separator = false;
-  UINT command = 0;
-};
-std::vector<MenuLine> menuSeen;
-
-void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR timer, DWORD) {
-  const HWND popup = FindWindowW(L"#32768", nullptr);
-  const auto menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
-  if (popup == nullptr || menu == nullptr) return;  // not open yet
-  KillTimer(nullptr, timer);
-  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-    wchar_t caption[64] = {};
-    MENUITEMINFOW item{};
-    item.cbSize = sizeof item;
-    item.fMask = MIIM_STRING | MIIM_STATE | MIIM_ID | MIIM_FTYPE;
-    item.dwTypeData = caption;
-    item.cch = 63;
-    if (GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &item))
-      menuSeen.push_back({caption, (item.fState & MFS_CHECKED) != 0,
-                          (item.fState & MFS_GRAYED) != 0, (item.fType & MFT_SEPARATOR) != 0,
-                          item.wID});
-  }
-  EndMenu();
-}
-
 // The menu shows the model it is given, each time anew, and closing it chooses nothing.
 TEST_F(Win32Windows, MenuShowsTheModelGiven) {
   MenuItem separator;
@@ -151,9 +124,7 @@ TEST_F(Win32Windows, MenuShowsTheModelGiven) {
   for (bool checked : {true, false}) {
     Menu shown = menu;
     shown[0].checked = checked;
-    menuSeen.clear();
-    SetTimer(nullptr, 0, 50, ReadOpenMenu);  // runs inside the menu's own loop
-    window->PopupMenu(shown);
+    const std::vector<testing::MenuLine> menuSeen = testing::ShowAndRead(*window, shown);
     ASSERT_EQ(menuSeen.size(), 4u);
     EXPECT_EQ(menuSeen[0].caption, L"&Always on top");
     EXPECT_EQ(menuSeen[0].checked, checked);
