@@ -18,7 +18,9 @@ bool IsAscii(const char* b, std::size_t n);
 // Whether text holds lowerWord (lower-case letters), in any case.
 bool ContainsWord(std::string_view text, std::string_view lowerWord);
 // A letter in lower case; only exact for letters, which is all the words need.
-char Fold(char c);
+inline char Fold(char c) {
+  return static_cast<char>(c | 0x20);
+}
 
 // The eight-byte search, which the build's choice must agree with; built everywhere, so that
 // the two can be held against each other on any machine.

@@ -7,10 +7,6 @@
 
 namespace norvalume::byte_search {
 
-char Fold(char c) {
-  return static_cast<char>(c | 0x20);
-}
-
 namespace portable {
 namespace {
 
@@ -87,13 +83,31 @@ bool IsAscii(const char* b, std::size_t n) {
 }  // namespace portable
 
 bool ContainsWord(std::string_view text, std::string_view lowerWord) {
+  if (lowerWord.empty()) return true;
   if (text.size() < lowerWord.size()) return false;
-  for (std::size_t i = 0; i + lowerWord.size() <= text.size(); ++i) {
-    std::size_t k = 0;
-    while (k < lowerWord.size() && Fold(text[i + k]) == lowerWord[k]) ++k;
-    if (k == lowerWord.size()) return true;
+  const std::size_t starts = text.size() - lowerWord.size() + 1;
+  const auto at = [&](std::size_t i) {
+    for (std::size_t k = 0; k < lowerWord.size(); ++k)
+      if (Fold(text[i + k]) != lowerWord[k]) return false;
+    return true;
+  };
+  // Eight starts at a time: the word is compared only where a block holds its first letter.
+  const auto block = [&](std::size_t i) {
+    const std::uint64_t first = portable::EqualBytes(
+        portable::Raw(text.data() + i) | portable::kFold, static_cast<unsigned char>(lowerWord[0]));
+    if (first == 0) return false;
+    for (std::size_t k = i; k < i + 8; ++k)
+      if (at(k)) return true;
+    return false;
+  };
+  if (starts < 8) {
+    for (std::size_t i = 0; i < starts; ++i)
+      if (at(i)) return true;
+    return false;
   }
-  return false;
+  for (std::size_t i = 0; i + 8 <= starts; i += 8)
+    if (block(i)) return true;
+  return starts % 8 != 0 && block(starts - 8);  // the last eight, overlapping
 }
 
 }  // namespace norvalume::byte_search

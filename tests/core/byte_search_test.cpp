@@ -1,23 +1,24 @@
-// The scan's inner loops, the build's choice (SSE2 on x86-64) and the portable one, against the
-// plain definition on every start and length over random bytes.
+// The scan's inner loops, the build's choice (SSE2 on x86-64) and the portable one, and the word
+// test, against the plain definition on every start and length over random bytes.
 #include "core/byte_search.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace norvalume::byte_search {
 namespace {
 
-char Fold(char c) {
+char PlainFold(char c) {
   return static_cast<char>(c | 0x20);
 }
 
 std::size_t PlainCandidate(const std::string& b, std::size_t from, std::size_t limit) {
   for (std::size_t i = from; i < limit; ++i) {
-    if ((Fold(b[i]) == 'p' && Fold(b[i + 2]) == 'o') ||
-        (Fold(b[i]) == 'c' && Fold(b[i + 2]) == 'u'))
+    if ((PlainFold(b[i]) == 'p' && PlainFold(b[i + 2]) == 'o') ||
+        (PlainFold(b[i]) == 'c' && PlainFold(b[i + 2]) == 'u'))
       return i;
   }
   return limit;
@@ -27,6 +28,15 @@ std::size_t PlainLineEnd(const std::string& b, std::size_t from, std::size_t n) 
   for (std::size_t i = from; i < n; ++i)
     if (b[i] == '\r' || b[i] == '\n') return i;
   return n;
+}
+
+bool PlainContains(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && PlainFold(text[i + k]) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
 }
 
 bool PlainAscii(const std::string& b, std::size_t from, std::size_t n) {
@@ -59,6 +69,23 @@ TEST(ByteSearch, BothWaysAgreeWithTheDefinition) {
       EXPECT_EQ(portableHigh, high);
       ASSERT_EQ(IsAscii(b.data() + from, n - from), PlainAscii(b, from, n - from));
       ASSERT_EQ(portable::IsAscii(b.data() + from, n - from), PlainAscii(b, from, n - from));
+    }
+  }
+}
+
+TEST(ByteSearch, WordTestAgreesWithTheDefinition) {
+  // Lines of the words whole, cut short and in either case, so that they fall at every place.
+  const char* pieces[] = {"prog", "PrOg", "cpu", "CPU", "pro", "pr", "cp", "=", "0.5", "x", "og"};
+  std::mt19937 random(54321);
+  for (int round = 0; round < 400; ++round) {
+    std::string b;
+    while (b.size() < random() % 40) b += pieces[random() % std::size(pieces)];
+    for (std::size_t from = 0; from <= b.size(); ++from) {
+      for (std::size_t length = 0; from + length <= b.size(); ++length) {
+        const std::string_view text(b.data() + from, length);
+        for (std::string_view word : {"prog", "cpu"})
+          ASSERT_EQ(ContainsWord(text, word), PlainContains(text, word)) << b << " " << from;
+      }
     }
   }
 }
