@@ -209,6 +209,8 @@ void Win32Window::SetCaption(int control, const std::string& text) {
     for (auto& [id, bar] : controls_) {
       if (!bar.accessible || bar.accessible->name == c->caption) continue;
       bar.accessible->name = c->caption;
+      // Also its window text: readers that go by the control's own text find it there.
+      SetWindowTextW(bar.window, c->caption.c_str());
       NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, bar.window, OBJID_CLIENT, CHILDID_SELF);
     }
   }
