@@ -201,17 +201,26 @@ check "and its access key x chooses Exit" wait_for bash -c "! kill -0 $pid"
 
 # A screen reader in another process, through oleacc, in the language of Wine's locale: the
 # window's name and description (the finish line), the bar's name (the percentage), role and value.
-read_in() {  # LANG, then the lines expected (extended regular expressions)
-  local lang=$1 aloud=$E2E_DIR/aloud.txt
+aloud=$E2E_DIR/aloud.txt
+# read_aloud_until PATTERN: reads the gadget on show until a line of what is read matches PATTERN.
+read_aloud_until() {
+  local pattern=$1
+  read_now() { wine "$read_aloud" >"$aloud" 2>>"$E2E_DIR/gadget.log" && grep -qE -- "$pattern" "$aloud"; }
+  wait_for read_now
+}
+reads() {  # LABEL, then the lines expected of what was read (extended regular expressions)
+  local label=$1 line
+  shift
+  for line in "$@"; do check "$label$line" grep -qxE -- "$line" "$aloud"; done
+}
+read_in() {  # LANG, then the lines expected
+  local lang=$1
   shift
   env LANG="$lang" wine "$app/norvalume.exe" >>"$E2E_DIR/gadget.log" 2>&1 &
   pid=$!
   wait_for window_of norvalume.exe 150
-  refreshed() { wine "$read_aloud" >"$aloud" 2>>"$E2E_DIR/gadget.log" && grep -q '^bar name=63.187%' "$aloud"; }
-  wait_for refreshed
-  for line in "$@"; do
-    check "read aloud in $lang: $line" grep -qxE -- "$line" "$aloud"
-  done
+  read_aloud_until '^bar name=63.187%'
+  reads "read aloud in $lang: " "$@"
   wineboot --end-session >/dev/null 2>&1
   wait_for bash -c "! kill -0 $pid"
 }
@@ -229,13 +238,10 @@ if [ -n "$read_aloud" ]; then
   before=$(popups)
   xdotool mousemove 420 220 click 3
   press_in_menu b menu_shown
-  about() { wine "$read_aloud" >"$E2E_DIR/about.txt" 2>>"$E2E_DIR/gadget.log" && grep -q '^window part=41|Norvalume$' "$E2E_DIR/about.txt"; }
-  check "the about box reads" wait_for about
-  for line in 'window name=Norvalume' 'window description=Status display for SETI@home for DOS' \
+  check "the about box reads" read_aloud_until '^window part=41\|Norvalume$'
+  reads "the about box reads " 'window name=Norvalume' 'window description=Status display for SETI@home for DOS' \
     'window part=41\|Status display for SETI@home for DOS' 'window part=41\|[0-9]+\.[0-9]+' \
-    'window part=41\|Written by the Norvalume developers'; do
-    check "the about box reads $line" grep -qxE -- "$line" "$E2E_DIR/about.txt"
-  done
+    'window part=41\|Written by the Norvalume developers'
   # Under Wine and openbox the box opens without the keyboard focus (openbox keeps it): given here
   # as a click would give it.
   box=$(window_of norvalume.exe 297)
