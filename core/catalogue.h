@@ -15,62 +15,72 @@
 
 namespace norvalume {
 
+// Every text: its name in the code and its key in the language files, in one list.
+#define NORVALUME_TEXTS(X)                                 \
+  X(kMenuAlwaysOnTop, "menu.always_on_top")                \
+  X(kMenuMinimise, "menu.minimise")                        \
+  X(kMenuAbout, "menu.about")                              \
+  X(kMenuExit, "menu.exit")                                \
+  X(kAboutWhat, "about.what")                              \
+  X(kAboutCredit, "about.credit")                          \
+  X(kMessageTitle, "message.title")                        \
+  X(kSettingsUnwritable, "message.settings_unwritable")    \
+  X(kSettingsMissing, "message.settings_missing")          \
+  X(kInvalidSkin, "message.invalid_skin")                  \
+  X(kStatusTip, "status.tip")                              \
+  X(kStatusFinishLine, "status.finish_line")               \
+  X(kCannotCalculate, "status.cannot_calculate")           \
+  X(kStatusDescription, "status.description")              \
+  X(kStatusReading, "status.reading")                      \
+  X(kStatusReadingPercent, "status.reading_percent")       \
+  X(kWatchNoTask, "watch.no_task")                         \
+  X(kWatchPasswordRefused, "watch.password_refused")       \
+  X(kWatchNoHostAnswers, "watch.no_host_answers")          \
+  X(kWatchCountsOneHost, "watch.counts.one_host")          \
+  X(kWatchCountsHosts, "watch.counts.hosts")               \
+  X(kWatchTask, "watch.task")                              \
+  X(kWatchSuspendedTask, "watch.suspended_task")           \
+  X(kNoticeOnThisComputer, "notice.on_this_computer")      \
+  X(kNoticeProjectOnHost, "notice.project_on_host")        \
+  X(kNoticeOneMinute, "notice.one_minute")                 \
+  X(kNoticeMinutes, "notice.minutes")                      \
+  X(kNoticeFinished, "notice.finished")                    \
+  X(kNoticeFailed, "notice.failed")                        \
+  X(kNoticeFailedBody, "notice.failed_body")               \
+  X(kNoticeMoving, "notice.moving")                        \
+  X(kNoticeMovingBody, "notice.moving_body")               \
+  X(kNoticeStalled, "notice.stalled")                      \
+  X(kNoticeStalledBody, "notice.stalled_body")             \
+  X(kNoticeLate, "notice.late")                            \
+  X(kNoticeLateBody, "notice.late_body")                   \
+  X(kNoticeAnswering, "notice.answering")                  \
+  X(kNoticeAnsweringBody, "notice.answering_body")         \
+  X(kNoticeUnreachable, "notice.unreachable")              \
+  X(kNoticeUnreachableBody, "notice.unreachable_body")     \
+  X(kNoticeUnreachableReason, "notice.unreachable_reason") \
+  X(kGadgetUsage, "gadget.usage")                          \
+  X(kCommandUsage, "command.usage")                        \
+  X(kCommandSettingsFile, "command.settings_file")         \
+  X(kCommandNeedsPath, "command.needs_path")               \
+  X(kCommandUnknownOption, "command.unknown_option")       \
+  X(kCommandTooMany, "command.too_many")                   \
+  X(kCommandNoSettings, "command.no_settings")             \
+  X(kCommandBadHost, "command.bad_host")                   \
+  X(kCommandUnreadableState, "command.unreadable_state")   \
+  X(kCommandHostProblem, "command.host_problem")           \
+  X(kCommandCannotOpen, "command.cannot_open")             \
+  X(kCommandIsFolder, "command.is_folder")                 \
+  X(kCommandNoSuchFile, "command.no_such_file")            \
+  X(kCommandUnexaminable, "command.unexaminable")
+
 enum class Text {
-  kMenuAlwaysOnTop,
-  kMenuMinimise,
-  kMenuAbout,
-  kMenuExit,
-  kAboutWhat,
-  kAboutCredit,
-  kMessageTitle,
-  kSettingsUnwritable,
-  kSettingsMissing,
-  kInvalidSkin,
-  kStatusTip,
-  kStatusFinishLine,
-  kCannotCalculate,
-  kStatusDescription,
-  kWatchNoTask,
-  kWatchPasswordRefused,
-  kWatchNoHostAnswers,
-  kWatchCountsOneHost,
-  kWatchCountsHosts,
-  kWatchTask,
-  kWatchSuspendedTask,
-  kNoticeOnThisComputer,
-  kNoticeProjectOnHost,
-  kNoticeOneMinute,
-  kNoticeMinutes,
-  kNoticeFinished,
-  kNoticeFailed,
-  kNoticeFailedBody,
-  kNoticeMoving,
-  kNoticeMovingBody,
-  kNoticeStalled,
-  kNoticeStalledBody,
-  kNoticeLate,
-  kNoticeLateBody,
-  kNoticeAnswering,
-  kNoticeAnsweringBody,
-  kNoticeUnreachable,
-  kNoticeUnreachableBody,
-  kNoticeUnreachableReason,
-  kGadgetUsage,
-  kCommandUsage,
-  kCommandSettingsFile,
-  kCommandNeedsPath,
-  kCommandUnknownOption,
-  kCommandTooMany,
-  kCommandNoSettings,
-  kCommandBadHost,
-  kCommandUnreadableState,
-  kCommandHostProblem,
-  kCommandCannotOpen,
-  kCommandIsFolder,
-  kCommandNoSuchFile,
-  kCommandUnexaminable,
+#define NORVALUME_TEXT_NAME(name, key) name,
+  NORVALUME_TEXTS(NORVALUME_TEXT_NAME)
+#undef NORVALUME_TEXT_NAME
 };
-inline constexpr std::size_t kTextCount = static_cast<std::size_t>(Text::kCommandUnexaminable) + 1;
+#define NORVALUME_TEXT_ONE(name, key) +1
+inline constexpr std::size_t kTextCount = 0 NORVALUME_TEXTS(NORVALUME_TEXT_ONE);
+#undef NORVALUME_TEXT_ONE
 
 // The key of each text in the language files, in the order of Text.
 extern const std::array<std::string_view, kTextCount> kTextKeys;

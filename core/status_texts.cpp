@@ -29,4 +29,13 @@ StatusTexts ComposeStatusTexts(const Progress& progress, const std::string& fini
   return texts;
 }
 
+StatusTexts WaitingStatusTexts() {
+  const std::string reading = Say(Text::kStatusReading);
+  StatusTexts texts;
+  texts.label = Say(Text::kStatusReadingPercent);
+  texts.tip = Say(Text::kStatusTip, {{"finish", reading}, {"percent", texts.label}});
+  texts.finishLine = Say(Text::kStatusFinishLine, {{"finish", reading}});
+  return texts;
+}
+
 }  // namespace norvalume

@@ -212,6 +212,9 @@ class Platform {
   virtual void ShowMessageBox(const std::string& text, const std::string& title) = 0;
   // Runs the events already queued, then returns.
   virtual void RunPendingEvents() = 0;
+  // Runs events, waiting for them, until done() is true, the program has ended, or milliseconds
+  // have passed.
+  virtual void RunEventsUntil(int milliseconds, const std::function<bool()>& done) = 0;
   // Runs work on a thread of its own, then what it returns on the window's thread, from the event
   // loop (menus and message boxes included); that part is dropped once the program has ended.
   virtual void RunInBackground(std::function<std::function<void()>()> work) = 0;

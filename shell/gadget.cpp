@@ -106,13 +106,24 @@ void Gadget::Start(const SettingsFile& settings) {
   window_.SetSize(kWorkingWidth, kWorkingHeight);
   window_.SetPosition(static_cast<float>(start.top), static_cast<float>(start.left));
   window_.KeepOnScreen();  // the file keeps its values; the exit writes where the window stands
+  // The first reading is asked for before the window shows, and waited for a moment, so that the
+  // window comes up with it; a slow one shows a neutral state until it is in.
+  Refresh();
+  platform_.RunEventsUntil(kFirstReadingMilliseconds, [this] { return !refreshing_ || ended_; });
+  if (ended_) return;  // closed while waiting
   window_.Show();
   window_.SetFontSize(kFontPoints);
   window_.AddTrayIcon();
-  Refresh();
+  started_ = true;
+  if (firstReading_) {
+    const FirstReading first = std::move(*firstReading_);
+    firstReading_.reset();
+    Show(first.reading, first.news, first.attention);
+  } else {
+    ShowTexts(WaitingStatusTexts());
+  }
   window_.SetAlwaysOnTop(true);
   window_.RepaintNow();
-  started_ = true;
   if (anotherStartWaiting_) OnAnotherStart();
 }
 
@@ -176,10 +187,17 @@ void Gadget::Show(const sources::Reading& reading, const std::vector<platform::N
                   bool attention) {
   refreshing_ = false;
   if (ended_) return;
+  if (!started_) {  // in before the window and its icon are up: shown with them
+    firstReading_ = FirstReading{reading, news, attention};
+    return;
+  }
   for (const platform::Notification& n : news) window_.Notify(n);
   if (!news.empty()) latestEvent_ = news.back().summary;
   window_.SetTrayAttention(attention, latestEvent_);
-  const StatusTexts& texts = reading.texts;
+  ShowTexts(reading.texts);
+}
+
+void Gadget::ShowTexts(const StatusTexts& texts) {
   window_.ShowPercent(texts.label);
   window_.SetBarValue(texts.bar);
   window_.SetTrayStatus(texts.tip);

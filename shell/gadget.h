@@ -2,9 +2,11 @@
 // The gadget's sequence: start-up, the minute tick with its periodic refresh, and the shutdown.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/status_texts.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
@@ -18,6 +20,7 @@ inline constexpr float kWorkingHeight = 710.0f;
 inline constexpr float kFinishLineX = 500.0f;
 inline constexpr float kFinishLineY = 40.0f;
 inline constexpr float kFontPoints = 9.0f;
+inline constexpr int kFirstReadingMilliseconds = 300;  // how long the window waits to show with it
 
 class Gadget final : public StatusWindow::Owner {
  public:
@@ -65,6 +68,8 @@ class Gadget final : public StatusWindow::Owner {
   void StartNotices();
   void Show(const sources::Reading& reading, const std::vector<platform::Notification>& news,
             bool attention);
+  // The percentage, the bar, the tip's status and the finish line.
+  void ShowTexts(const StatusTexts& texts);
 
   platform::Platform& platform_;
   platform::FileSystem& files_;
@@ -79,7 +84,13 @@ class Gadget final : public StatusWindow::Owner {
   struct Notices;
   std::shared_ptr<Notices> notices_;  // the same: the refresh finds what to tell
   bool refreshing_ = false;           // a refresh is out
-  std::string latestEvent_;           // the summary of the last thing told
+  struct FirstReading {
+    sources::Reading reading;
+    std::vector<platform::Notification> news;
+    bool attention = false;
+  };
+  std::optional<FirstReading> firstReading_;  // in before the window was shown
+  std::string latestEvent_;                   // the summary of the last thing told
   std::shared_ptr<Gadget*> self_ = std::make_shared<Gadget*>(this);  // emptied when gone
   bool claimed_ = false;              // this is the one gadget for its settings file
   bool started_ = false;              // start-up has run to its end

@@ -145,6 +145,11 @@ class FakePlatform final : public platform::Platform {
     if (duringMessage) std::exchange(duringMessage, nullptr)();
   }
   void RunPendingEvents() override { Record("RunPendingEvents"); }
+  // Nothing comes in while waiting: held work stays held, and the wait runs out.
+  void RunEventsUntil(int milliseconds, const std::function<bool()>&) override {
+    waitedMilliseconds += milliseconds;
+  }
+  int waitedMilliseconds = 0;
   // At once, on this thread: tests see a refresh complete where it was asked for, unless they
   // hold background work back to finish it by hand (heldWork).
   void RunInBackground(std::function<std::function<void()>()> work) override {

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -69,6 +70,15 @@ void QtPlatform::ShowMessageBox(const std::string& text, const std::string& titl
 
 void QtPlatform::RunPendingEvents() {
   QCoreApplication::processEvents();
+}
+
+void QtPlatform::RunEventsUntil(int milliseconds, const std::function<bool()>& done) {
+  // The timer's own event ends the last wait at the deadline.
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(milliseconds);
+  while (!ended_ && !done() && deadline.isActive())
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void QtPlatform::EndProgram(int exitStatus) {

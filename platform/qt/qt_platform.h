@@ -20,6 +20,7 @@ class QtPlatform final : public Platform {
   std::unique_ptr<Tray> MakeTray(Window& owner) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void RunPendingEvents() override;
+  void RunEventsUntil(int milliseconds, const std::function<bool()>& done) override;
   void RunInBackground(std::function<std::function<void()>()> work) override;
   void EndProgram(int exitStatus) override;
   int Run() override;

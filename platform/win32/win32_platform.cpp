@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/debug_log.h"
@@ -43,6 +44,17 @@ void Win32Platform::RunPendingEvents() {
     }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+  }
+}
+
+void Win32Platform::RunEventsUntil(int milliseconds, const std::function<bool()>& done) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(milliseconds, 0));
+  while (!ended_ && !done()) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    RunPendingEvents();
   }
 }
 

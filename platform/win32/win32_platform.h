@@ -33,6 +33,7 @@ class Win32Platform final : public Platform {
   std::unique_ptr<Tray> MakeTray(Window& owner) override;
   void ShowMessageBox(const std::string& text, const std::string& title) override;
   void RunPendingEvents() override;
+  void RunEventsUntil(int milliseconds, const std::function<bool()>& done) override;
   void RunInBackground(std::function<std::function<void()>()> work) override {
     background_.Run(std::move(work));
   }

@@ -382,6 +382,29 @@ TEST_F(Sequence, RefreshOutDoesNotHoldTheWindow) {
   EXPECT_TRUE(platform.calls.empty());
 }
 
+// The window waits a moment for the first reading before it shows; one that takes longer leaves a
+// neutral state, never a value that could pass for a reading (the design's "100%", an empty bar).
+TEST_F(Sequence, ASlowFirstReadingShowsNoValueUntilItIsIn) {
+  WriteState("prog=0.25\r\ncpu=3600\r\n");
+  platform.holdBackgroundWork = true;
+  Start("[SYSTEM]\r\nPAUSEMIN=1\r\n");
+  EXPECT_EQ(platform.waitedMilliseconds, 300);
+  ASSERT_EQ(platform.heldWork.size(), 1u);
+  const auto show = std::find(platform.calls.begin(), platform.calls.end(), "Show");
+  const auto waiting = std::find(platform.calls.begin(), platform.calls.end(), "Caption 1 --.---%");
+  ASSERT_NE(waiting, platform.calls.end());
+  EXPECT_LT(show, waiting);
+  EXPECT_TRUE(Called("BarValue 2 0"));
+  EXPECT_TRUE(Called("TrayTip Norvalume[FinTime:読込中…][Now:--.---%]"));
+  EXPECT_TRUE(Called("Print Fin: 読込中…"));
+  EXPECT_FALSE(Called("Caption 1 100%"));
+
+  platform.heldWork.front()()();
+  EXPECT_TRUE(Called("Caption 1 25.000%"));
+  EXPECT_TRUE(Called("TrayTip Norvalume[FinTime:2000/01/01 03:00][Now:25.%]"));
+  EXPECT_TRUE(Called("Print Fin: 2000/01/01 03:00"));
+}
+
 TEST_F(Sequence, AFinishedUnitIsToldOnceAndOnlyWhenChosen) {
   for (const std::string notify : {"", "[NOTIFY]\nEVENTS=\n"}) {
     WriteState("prog=0.5\ncpu=100\n");
