@@ -35,13 +35,30 @@ class TopLevel final : public QWidget {
     grabMouse();
   }
 
+  // Workaround for openbox (and window managers like it) on X11: a utility window is pushed out of
+  // the space panels reserve as it is mapped, though a move after mapping is accepted. The place
+  // the window is shown at is asked for again until it is first painted.
+  void KeepPlaceWhenMapped() {
+    placeToKeep_ = frameGeometry().topLeft();
+    keepingPlace_ = true;
+  }
+
  protected:
   void showEvent(QShowEvent*) override {
     // Before every mapping: the window manager drops the state of a withdrawn window, and Qt
     // writes only its own atoms when it maps one.
     SkipTaskbar(*this);
   }
-  void paintEvent(QPaintEvent*) override { window_.PaintSurface(*this); }
+  void moveEvent(QMoveEvent*) override {
+    if (keepingPlace_ && !moving_ && frameGeometry().topLeft() != placeToKeep_) move(placeToKeep_);
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (keepingPlace_) {
+      keepingPlace_ = false;
+      if (frameGeometry().topLeft() != placeToKeep_) move(placeToKeep_);
+    }
+    window_.PaintSurface(*this);
+  }
   void mousePressEvent(QMouseEvent* e) override {
     if (const auto button = ToMouseButton(e->button()))
       Dispatch([&] { window_.Events().OnMousePress(0, *button); });
@@ -73,6 +90,8 @@ class TopLevel final : public QWidget {
   QtWindow& window_;
   QPoint moveOffset_;
   bool moving_ = false;
+  QPoint placeToKeep_;
+  bool keepingPlace_ = false;
 };
 
 namespace {
@@ -238,15 +257,20 @@ void QtWindow::SetVisible(bool visible) {
       window_->move(at.x, at.y);
     }
   }
-  window_->show();
+  ShowKeepingPlace();
   // Qt may replace the native window during show() (seen after a modal window closed), after the
   // show event: the new one must get the hint too.
   SkipTaskbar(*window_);
 }
 
+void QtWindow::ShowKeepingPlace() {
+  if (!window_->isVisible() && PositionKnown()) window_->KeepPlaceWhenMapped();
+  window_->show();
+}
+
 void QtWindow::SetStacking(Stacking stacking) {
   // Shown before the band changes: the band of a mapped window changes in place.
-  window_->show();
+  ShowKeepingPlace();
   if (stacking != Stacking::kTopOfBand) {
     Qt::WindowFlags flags = window_->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, stacking == Stacking::kTopmost);

@@ -77,6 +77,8 @@ class QtWindow final : public Window {
 
  private:
   QWidget* MakeControl(const ControlDesign& c, QWidget* parent);
+  // Shows the window where it was placed, whatever the window manager does as it maps it.
+  void ShowKeepingPlace();
   double ToPixelsX(float twips) const;
   double ToPixelsY(float twips) const;
   float ToTwipsX(double pixels) const;

@@ -68,6 +68,25 @@ check "a place off every screen comes back whole on the work area (at $x, $y)" \
 check "the file is not touched by that" grep -q $'POSY=60000\r' "$app/Norvalume.ini"
 stop
 wm_start
+
+# Under a window manager that keeps new windows off the space a panel reserves (openbox, with a
+# 40-pixel panel on top that sets its strut): the place the user chose stands, and is saved as it
+# was, so it never drifts from one run to the next.
+tray_stop
+trayer --edge top --height 40 --SetDockType true --SetPartialStrut true --transparent false \
+  --tint 0x202020 >"$E2E_DIR/top-panel.log" 2>&1 &
+top_panel=$!
+reserved() { xprop -root _NET_WORKAREA | grep -q '= 0, 40, '; }
+wait_for reserved
+start '[SYSTEM]\r\nPOSX=0\r\nPOSY=0\r\n'
+check "under openbox, a place under a panel that reserves its space stands (0, 0)" wait_for at "$win" 0 0
+stop
+check "and the exit saves it as it was" grep -q $'^POSX=0\r$' "$app/Norvalume.ini"
+check "both coordinates" grep -q $'^POSY=0\r$' "$app/Norvalume.ini"
+kill "$top_panel" 2>/dev/null
+wait "$top_panel" 2>/dev/null
+tray_start
+
 start '[SYSTEM]\r\nPOSX=3000\r\nPOSY=6000\r\n'
 read -r x y _ _ <<<"$(geometry_of "$win")"
 
