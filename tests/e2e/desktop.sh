@@ -186,7 +186,15 @@ screenshot() { import -window root "$1"; }
 # Mean brightness 0 … 1 of a rectangle of a picture, and of its blue channel.
 brightness() { "$CONVERT" "$1" -crop "$2" +repage -colorspace Gray -format '%[fx:mean]' info:; }
 blueness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.b]' info:; }
+redness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.r]' info:; }
 greenness() { "$CONVERT" "$1" -crop "$2" +repage -format '%[fx:mean.g]' info:; }
+
+# coloured PICTURE RECT COLOUR: how many pixels of the rectangle are of COLOUR (an ImageMagick
+# colour), within the fuzz that takes in the cores of antialiased letters.
+coloured() {
+  "$CONVERT" "$1" -crop "$2" +repage -fuzz 30% -fill black +opaque "$3" -fill white -opaque "$3" \
+    -colorspace Gray -format '%[fx:round(mean * w * h)]' info:
+}
 
 # exceeds VALUE MIN: VALUE > MIN, as numbers with a fraction.
 exceeds() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v > m) }'; }

@@ -38,7 +38,8 @@ for dpi in 96 110 120 144 192; do
   wineserver -k 2>/dev/null
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -w
-  printf '[SYSTEM]\r\nPOSX=1500\r\nPOSY=3000\r\n' >"$app/Norvalume.ini"
+  # Yellow text, a colour the skin has nowhere: a pixel of it can only be the label's or the line's.
+  printf '[SYSTEM]\r\nPOSX=1500\r\nPOSY=3000\r\nFORECOLOR=65535\r\n' >"$app/Norvalume.ini"
   wine "$app/norvalume.exe" >"$E2E_DIR/gadget-$dpi.log" 2>&1 &
   pid=$!
   width=$(pixels 2250 "$dpi")
@@ -48,13 +49,18 @@ for dpi in 96 110 120 144 192; do
   expected="$(pixels 3000 "$dpi") $(pixels 1500 "$dpi") $width $(pixels 710 "$dpi")"
   check "$dpi dpi: the window's place and size are its twips at this dpi ($expected)" test "$x $y $w $h" = "$expected"
   skin="$(pixels 300 "$dpi")x$(pixels 300 "$dpi")+$((x + 2))+$((y + 2))"
-  wait_for shot_shows "$E2E_DIR/shot.png" "$skin" 0.12
-  [ -n "$shots" ] && "$CONVERT" "$E2E_DIR/shot.png" -crop "$((w + 20))x$((h + 20))+$((x - 10))+$((y - 10))" +repage "$shots/windows-$dpi-dpi.png"
   label="$(pixels 600 "$dpi")x$(pixels 240 "$dpi")+$((x + $(pixels 1560 "$dpi")))+$((y + $(pixels 240 "$dpi")))"
-  bar="$(pixels 750 "$dpi")x$(pixels 90 "$dpi")+$((x + $(pixels 660 "$dpi")))+$((y + $(pixels 510 "$dpi")))"
+  # Any face draws "63.187%" with far more solid pixels than this, at its size at this dpi.
+  letters=$((20 * dpi * dpi / (96 * 96)))
+  label_drawn() { screenshot "$E2E_DIR/shot.png" && [ "$(coloured "$E2E_DIR/shot.png" "$label" yellow)" -ge "$letters" ]; }
+  check "$dpi dpi: the percentage is drawn where its label lies" wait_for label_drawn
+  [ -n "$shots" ] && "$CONVERT" "$E2E_DIR/shot.png" -crop "$((w + 20))x$((h + 20))+$((x - 10))+$((y - 10))" +repage "$shots/windows-$dpi-dpi.png"
+  lit="$(pixels 750 "$dpi")x$(pixels 90 "$dpi")+$((x + $(pixels 660 "$dpi")))+$((y + $(pixels 510 "$dpi")))"
+  unlit="$(pixels 300 "$dpi")x$(pixels 90 "$dpi")+$((x + $(pixels 1750 "$dpi")))+$((y + $(pixels 510 "$dpi")))"
   check "$dpi dpi: the skin covers the window" awk -v b="$(blueness "$E2E_DIR/shot.png" "$skin")" 'BEGIN { exit !(b > 0.12) }'
-  check "$dpi dpi: the percentage is drawn where its label lies" awk -v b="$(brightness "$E2E_DIR/shot.png" "$label")" 'BEGIN { exit !(b > 0.15) }'
-  check "$dpi dpi: the bar is lit at its scaled place" awk -v b="$(blueness "$E2E_DIR/shot.png" "$bar")" 'BEGIN { exit !(b > 0.5) }'
+  check "$dpi dpi: the bar is lit to its value at its scaled place" \
+    awk -v lit="$(redness "$E2E_DIR/shot.png" "$lit")" -v unlit="$(redness "$E2E_DIR/shot.png" "$unlit")" \
+    -v b="$(blueness "$E2E_DIR/shot.png" "$lit")" 'BEGIN { exit !(b > 0.5 && unlit - lit > 0.3) }'
 
   # The icon's menu takes keys once its owner has the focus, as after a real press on the icon.
   xdotool windowfocus "$win" 2>/dev/null

@@ -45,10 +45,14 @@ check "it is above other windows" grep -q _NET_WM_STATE_ABOVE <<<"$state"
 check "its icon docks in the tray" wait_for tray_icon_of explorer.exe
 
 shot=$E2E_DIR/shot.png
-wait_for shot_shows "$shot" 30x30+402+202 0.12
+# Waited for until the skin and the percentage are both drawn: the label may come a moment later.
+drawn() { shot_shows "$shot" 30x30+402+202 0.12 && [ "$(coloured "$shot" 40x16+505+216 white)" -ge 25 ]; }
+wait_for drawn
 [ -n "$keep_screenshot" ] && "$CONVERT" "$shot" -crop 190x80+380+180 +repage "$keep_screenshot"
 check "the skin is drawn" awk -v b="$(blueness "$shot" 30x30+402+202)" 'BEGIN { exit !(b > 0.12) }'
-check "the percentage label shows" awk -v b="$(brightness "$shot" 40x16+505+216)" 'BEGIN { exit !(b > 0.15) }'
+# Counted in pixels of the text's colour: the skin has a star or two in these boxes, the texts
+# many times more in any face.
+check "the percentage label shows" test "$(coloured "$shot" 40x16+505+216 white)" -ge 25
 check "the bar is filled to its value" awk -v lit="$(blueness "$shot" 50x6+444+235)" 'BEGIN { exit !(lit > 0.5) }'
 
 # A left drag on the skin moves the window: the system's own move, as from a caption bar.
