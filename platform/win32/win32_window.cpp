@@ -17,6 +17,7 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"NorvalumeForm";
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTakeFocusMessage = WM_APP + 2;
 
 // Runs a message handler; an exception it throws goes to the debug log, never out of the window
 // procedure.
@@ -228,7 +229,14 @@ void Win32Window::Move(float left, float top, float width, float height) {
 }
 
 void Win32Window::SetVisible(bool visible) {
-  if (visible && design_.centred && !centredOnce_) {
+  if (visible)
+    Show(SW_SHOW);
+  else
+    ShowWindow(hwnd_, SW_HIDE);
+}
+
+void Win32Window::Show(int command) {
+  if (design_.centred && !centredOnce_) {
     centredOnce_ = true;
     RECT r;
     GetWindowRect(hwnd_, &r);
@@ -237,7 +245,7 @@ void Win32Window::SetVisible(bool visible) {
                              r.right - r.left, r.bottom - r.top);
     ::SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE);
+  ShowWindow(hwnd_, command);
 }
 
 void Win32Window::SetStacking(Stacking stacking) {
@@ -279,9 +287,10 @@ void Win32Window::PopupMenu(const Menu& items) {
 }
 
 void Win32Window::ShowModal() {
-  SetVisible(true);
-  ::SetForegroundWindow(hwnd_);
-  SetFocus(hwnd_);
+  Show(SW_SHOWNA);
+  // Wine: a window activated as it is shown, before the X server has mapped it, keeps the
+  // keyboard focus from it; asked again from the loop, once the window is up.
+  PostMessageW(hwnd_, kTakeFocusMessage, 0, 0);
   MSG msg;
   while (loaded_ && !platform_.Ended()) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -292,6 +301,12 @@ void Win32Window::ShowModal() {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
+}
+
+void Win32Window::TakeFocus() {
+  if (!loaded_ || !IsWindowVisible(hwnd_)) return;
+  ::SetForegroundWindow(hwnd_);
+  SetFocus(hwnd_);
 }
 
 void Win32Window::Close() {
@@ -346,6 +361,9 @@ LRESULT Win32Window::Message(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case kTakeFocusMessage:
+      TakeFocus();
+      return 0;
     case WM_TIMER:
       if (wParam == kTimerId && loaded_ && !platform_.Ended()) events_.OnTimer();
       return 0;

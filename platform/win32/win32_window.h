@@ -112,6 +112,10 @@ class Win32Window final : public Window {
   bool IsPointerMove(LPARAM lParam) const;
   static bool SetPicture(Control& control, Bitmap bitmap, PictureOrigin origin);
   Control* Find(int id);
+  // Shows the window with a ShowWindow command, centred the first time if its design says so.
+  void Show(int command);
+  // Makes the window the foreground window with the keyboard focus.
+  void TakeFocus();
   int ControlAt(POINT p) const;
 
   Win32Platform& platform_;

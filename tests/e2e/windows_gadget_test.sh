@@ -241,15 +241,14 @@ if [ -n "$read_aloud" ]; then
   wait_for window_of norvalume.exe 150
   before=$(popups)
   xdotool mousemove 420 220 click 3
-  press_in_menu b menu_shown
+  wait_for menu_shown
+  # Until the status window gives way to the box: a key more would reach the box and close it.
+  press_in_menu b window_of norvalume.exe 150
   check "the about box reads" read_aloud_until '^window part=41\|Norvalume$'
   reads "the about box reads " 'window name=Norvalume' 'window description=Status display for SETI@home for DOS' \
     'window part=41\|Status display for SETI@home for DOS' 'window part=41\|[0-9]+\.[0-9]+' \
     'window part=41\|Written by the Norvalume developers'
-  # Under Wine and openbox the box opens without the keyboard focus (openbox keeps it): given here
-  # as a click would give it.
-  box=$(window_of norvalume.exe 297)
-  xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+  # It opens with the keyboard focus: a key closes it, with no click first.
   xdotool key space
   check "a key closes it" wait_for window_of norvalume.exe 150
   wineboot --end-session >/dev/null 2>&1
