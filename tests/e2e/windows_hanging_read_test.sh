@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # norvalume.exe under Wine on a state file whose reads never return (a FUSE file whose server
 # sleeps, made so by a library preloaded into Wine): the window comes up and answers, and the
-# menu's exit and the session's end each save and end within a second.
-# Usage: windows_hanging_read_test.sh path/to/norvalume.exe path/to/hanging_read.so
+# menu's exit and the session's end each save and end within a second; until the read is in,
+# nothing shows as a reading.
+# Usage: windows_hanging_read_test.sh path/to/norvalume.exe path/to/hanging_read.so read_aloud.exe
 set -uo pipefail
 exe=$1
 hanging=$2
+read_aloud=$3
 E2E_DIR=$(mktemp -d)
 # shellcheck source=desktop.sh
 source "$(dirname "$0")/desktop.sh"
@@ -44,6 +46,12 @@ start() {
 }
 
 start "then the menu's exit"
+# Read as a screen reader reads it, from another process: the bar is named by the percentage.
+aloud=$E2E_DIR/aloud.txt
+read_now() { wine "$read_aloud" >"$aloud" 2>>"$E2E_DIR/gadget.log" && grep -q '^bar name=' "$aloud"; }
+wait_for read_now
+check "the percentage reads as no value" grep -qxF 'bar name=--.---%' "$aloud"
+check "the bar stands empty" grep -qxF 'bar value=0%' "$aloud"
 read -r x y _ _ <<<"$(geometry_of "$(window_of norvalume.exe 150)")"
 before=$(popups)
 xdotool mousemove $((x + 80)) $((y + 20)) click 3
