@@ -6,26 +6,26 @@
 
 #include "app/gadget_options.h"
 #include "core/catalogue.h"
-#include "platform/file_system.h"
 #include "platform/platform.h"
-#include "platform/process.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/gadget.h"
+#include "system/file_system.h"
+#include "system/process.h"
 
 int main(int argc, char** argv) {
-  norvalume::platform::ReturnFreedLargeBlocks();
+  norvalume::system::ReturnFreedLargeBlocks();
   try {
-    const auto files = norvalume::platform::MakeSystemFileSystem();
-    const std::vector<std::string> args = norvalume::platform::ProgramArguments(argc, argv);
+    const auto files = norvalume::system::MakeSystemFileSystem();
+    const std::vector<std::string> args = norvalume::system::ProgramArguments(argc, argv);
     const std::string named = norvalume::SettingsOption(args);
     const norvalume::SettingsFile settings =
         named.empty() ? norvalume::LocateSettings(*files) : norvalume::NamedSettings(named);
     norvalume::UseLanguage(
-        norvalume::LoadLanguage(settings.path, norvalume::platform::DesktopLocale()));
+        norvalume::LoadLanguage(settings.path, norvalume::system::DesktopLocale()));
     // --help and --version answer without a display.
     if (const auto answer = norvalume::GadgetOptionAnswer(args, settings.path)) {
-      const std::string failure = norvalume::platform::WriteToTerminal(*answer);
+      const std::string failure = norvalume::system::WriteToTerminal(*answer);
       if (failure.empty()) return 0;
       std::fputs(("norvalume: cannot write the answer: " + failure + "\n").c_str(), stderr);
       return 1;

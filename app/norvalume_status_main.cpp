@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/status_command.h"
-#include "platform/process.h"
-#include "platform/threads.h"
+#include "system/process.h"
+#include "system/threads.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ std::string WriteOut(std::string& text, std::string& errors) {
   std::fwrite(errors.data(), 1, errors.size(), stderr);
   std::fflush(stderr);
   errors.clear();
-  std::string failure = norvalume::platform::WriteToTerminal(text);
+  std::string failure = norvalume::system::WriteToTerminal(text);
   text.clear();
   return failure;
 }
@@ -22,15 +22,15 @@ std::string WriteOut(std::string& text, std::string& errors) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  norvalume::platform::UseBinaryStandardStreams();
-  const auto files = norvalume::platform::MakeSystemFileSystem();
+  norvalume::system::UseBinaryStandardStreams();
+  const auto files = norvalume::system::MakeSystemFileSystem();
   std::string out, err;
   const norvalume::StatusFollower follower{
       [](std::string& text, std::string& errors) { return WriteOut(text, errors).empty(); },
-      [](int minutes) { norvalume::platform::SleepFor(std::chrono::minutes(minutes)); }};
+      [](int minutes) { norvalume::system::SleepFor(std::chrono::minutes(minutes)); }};
   const int status =
-      norvalume::RunStatusCommand(norvalume::platform::ProgramArguments(argc, argv), *files, out,
-                                  err, follower, norvalume::platform::DesktopLocale());
+      norvalume::RunStatusCommand(norvalume::system::ProgramArguments(argc, argv), *files, out, err,
+                                  follower, norvalume::system::DesktopLocale());
   const std::string failure = WriteOut(out, err);
   if (failure.empty()) return status;
   std::fputs(("norvalume-status: cannot write the output: " + failure + "\n").c_str(), stderr);

@@ -14,13 +14,13 @@ namespace norvalume {
 namespace {
 
 // Why the state file at path gives the gadget nothing to show, or "" when it can be read.
-std::string StateFileProblem(const std::string& path, platform::FileSystem& files) {
+std::string StateFileProblem(const std::string& path, system::FileSystem& files) {
   switch (files.Examine(path)) {
-    case platform::PathKind::kOrdinaryFile:
+    case system::PathKind::kOrdinaryFile:
       return files.OpenForReading(path) ? "" : Say(Text::kCommandCannotOpen);
-    case platform::PathKind::kNoOrdinaryFile:
+    case system::PathKind::kNoOrdinaryFile:
       return Say(files.IsDirectory(path) ? Text::kCommandIsFolder : Text::kCommandNoSuchFile);
-    case platform::PathKind::kUnexaminable:
+    case system::PathKind::kUnexaminable:
       break;
   }
   return Say(Text::kCommandUnexaminable);
@@ -35,7 +35,7 @@ struct Options {
 
 // The options, or the exit status of a run that ends here (help, or wrong use).
 std::optional<int> ReadOptions(const std::vector<std::string>& args, Options& options,
-                               platform::FileSystem& files, std::string& out, std::string& err) {
+                               system::FileSystem& files, std::string& out, std::string& err) {
   bool optionsDone = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -81,7 +81,7 @@ void Print(const sources::Reading& reading, bool json, std::string& out) {
 
 }  // namespace
 
-int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
+int RunStatusCommand(const std::vector<std::string>& args, system::FileSystem& files,
                      std::string& out, std::string& err, const StatusFollower& follower,
                      std::string_view desktopLocale) {
   // The language first: even the help is said in it.

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume {
 
@@ -19,7 +19,7 @@ struct StatusFollower {
 // Runs the command with its arguments (without the program name), its texts in the language of
 // the settings file's LANGUAGE, else of desktopLocale (see ChooseLanguage); the exit status, and
 // what is for standard output and standard error still to be written.
-int RunStatusCommand(const std::vector<std::string>& args, platform::FileSystem& files,
+int RunStatusCommand(const std::vector<std::string>& args, system::FileSystem& files,
                      std::string& out, std::string& err, const StatusFollower& follower = {},
                      std::string_view desktopLocale = {});
 

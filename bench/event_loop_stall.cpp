@@ -10,11 +10,11 @@
 #include <string>
 
 #include "core/state_file.h"
-#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "resources/resources.h"
 #include "settings/settings.h"
 #include "shell/gadget.h"
+#include "system/file_system.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int kTickMilliseconds = 5;
 
 class Ticks final : public norvalume::platform::WindowEvents {
  public:
-  Ticks(norvalume::platform::Platform& platform, norvalume::platform::FileSystem& files,
+  Ticks(norvalume::platform::Platform& platform, norvalume::system::FileSystem& files,
         std::string settingsPath)
       : platform_(platform), files_(files), settingsPath_(std::move(settingsPath)) {}
 
@@ -71,7 +71,7 @@ class Ticks final : public norvalume::platform::WindowEvents {
   }
 
   norvalume::platform::Platform& platform_;
-  norvalume::platform::FileSystem& files_;
+  norvalume::system::FileSystem& files_;
   std::string settingsPath_;
   std::unique_ptr<norvalume::shell::Gadget> gadget_;
   Clock::time_point last_, started_;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   }
   const std::string settings = argv[1];
   const auto platform = norvalume::platform::MakePlatform(argc, argv);
-  const auto files = norvalume::platform::MakeSystemFileSystem();
+  const auto files = norvalume::system::MakeSystemFileSystem();
   Ticks ticks(*platform, *files, settings);
   norvalume::platform::WindowDesign design;
   design.width = design.height = 300;

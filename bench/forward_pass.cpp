@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: forward_pass STATE_FILE\n", stderr);
     return 2;
   }
-  const auto files = norvalume::platform::MakeSystemFileSystem();
+  const auto files = norvalume::system::MakeSystemFileSystem();
   const norvalume::WorkUnit unit = norvalume::ReadStateFileForwards(argv[1], *files, {});
   std::printf("%g %g\n", norvalume::ProgressValue(unit.progress), unit.cpuSeconds);
   return 0;

@@ -26,7 +26,7 @@ std::string StateFile(long bytes) {
 }
 
 void BM_ReadStateFile(benchmark::State& state) {
-  const auto files = norvalume::platform::MakeSystemFileSystem();
+  const auto files = norvalume::system::MakeSystemFileSystem();
   const std::string path = StateFile(state.range(0));
   norvalume::WorkUnit unit;
   for (auto _ : state) {
@@ -58,7 +58,7 @@ BENCHMARK(BM_Floor)->Arg(1 << 10)->Arg(100 << 20)->Unit(benchmark::kMicrosecond)
 
 // One whole refresh of the classic source: the file read, the finish time and the texts.
 void BM_ClassicRefresh(benchmark::State& state) {
-  const auto files = norvalume::platform::MakeSystemFileSystem();
+  const auto files = norvalume::system::MakeSystemFileSystem();
   norvalume::sources::ClassicSource source(StateFile(state.range(0)), *files);
   for (auto _ : state) benchmark::DoNotOptimize(source.Read());
 }

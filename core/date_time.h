@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume {
 
-using platform::LocalDateTime;
+using system::LocalDateTime;
 
 // The wall-clock date and time seconds later (earlier when negative); no time-zone rules apply.
 LocalDateTime AddSeconds(const LocalDateTime& when, std::int64_t seconds);

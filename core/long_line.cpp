@@ -4,7 +4,7 @@
 
 #include "core/byte_search.h"
 #include "core/number_text.h"
-#include "platform/text_codec.h"
+#include "system/text_codec.h"
 
 namespace norvalume {
 namespace {
@@ -27,7 +27,7 @@ void LongLine::Add(std::string_view raw) {
   pending_.append(raw);
   const std::size_t end = LastCharacterEnd(pending_);
   if (end == std::string::npos) return;
-  AddText(platform::NarrowToUtf8(std::string_view(pending_).substr(0, end + 1)));
+  AddText(system::NarrowToUtf8(std::string_view(pending_).substr(0, end + 1)));
   pending_.erase(0, end + 1);
 }
 
@@ -48,7 +48,7 @@ void LongLine::AddText(std::string_view text) {
 }
 
 LongLine::Rule LongLine::Finish() {
-  if (!pending_.empty()) AddText(platform::NarrowToUtf8(pending_));
+  if (!pending_.empty()) AddText(system::NarrowToUtf8(pending_));
   // The number as text that reads back as exactly the same value: the digits themselves may be
   // hundreds of megabytes.
   rule_.valueText = ShortestText((sawEquals_ ? value_ : head_).Value());

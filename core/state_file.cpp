@@ -14,7 +14,7 @@
 #include "core/date_time.h"
 #include "core/long_line.h"
 #include "core/number_text.h"
-#include "platform/text_codec.h"
+#include "system/text_codec.h"
 
 namespace norvalume {
 
@@ -66,7 +66,7 @@ LineKind KindOf(std::string_view raw, std::string& converted, std::string_view& 
   line = raw;
   if (!byte_search::IsAscii(raw.data(), raw.size())) {
     // In a double-byte code page a trail byte may look like a letter; words are sought in text.
-    converted = platform::NarrowToUtf8(raw);
+    converted = system::NarrowToUtf8(raw);
     line = converted;
   }
   if (byte_search::ContainsWord(line, "prog")) return LineKind::kProgress;
@@ -100,7 +100,7 @@ class StateScanner {
   explicit StateScanner(Found& found, std::size_t capacity = kChunk)
       : found_(found), cap_(capacity), buf_(std::make_unique_for_overwrite<char[]>(cap_)) {}
 
-  bool Run(platform::ByteReader& in) {
+  bool Run(system::ByteReader& in) {
     for (;;) {
       const std::ptrdiff_t got = Refill(in);
       if (got < 0) return false;
@@ -205,7 +205,7 @@ class StateScanner {
   }
 
   // Keeps the current line, makes room and reads; the count read, -1 on a read error.
-  std::ptrdiff_t Refill(platform::ByteReader& in) {
+  std::ptrdiff_t Refill(system::ByteReader& in) {
     KeepLatest();
     std::size_t keep = inLongLine_ ? n_ : LineStart(hit_ != kNone ? hit_ : pos_);
     bool ignored = false;
@@ -256,7 +256,7 @@ class StateScanner {
 };
 
 // Bytes held in memory, read as a file.
-class HeldBytes final : public platform::ByteReader {
+class HeldBytes final : public system::ByteReader {
  public:
   explicit HeldBytes(std::string_view bytes) : bytes_(bytes) {}
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
@@ -273,7 +273,7 @@ class HeldBytes final : public platform::ByteReader {
 // Reads the file's last length bytes from offset into to (room for length + 1): false on an error
 // or when the file no longer ends there. Asking one byte more tells, from the read itself, that
 // the size is still the one found at the open; a read that stops at that end needs no second.
-bool ReadToTheEnd(platform::ByteReader& in, char* to, std::size_t length, std::uint64_t offset) {
+bool ReadToTheEnd(system::ByteReader& in, char* to, std::size_t length, std::uint64_t offset) {
   for (std::size_t done = 0;;) {
     const std::ptrdiff_t n = in.ReadAt(to + done, length + 1 - done, offset + done);
     if (n <= 0) return false;  // an error, or it shrank under the read
@@ -289,7 +289,7 @@ bool ReadToTheEnd(platform::ByteReader& in, char* to, std::size_t length, std::u
 // word, so cutting after one changes no line the words are in (after the CR of a CR LF, the LF
 // makes an empty line). Nullopt when the forward pass must decide: a read error, a file resized
 // under the read, or what is sought not in the last few pieces.
-std::optional<Found> ReadTail(platform::ByteReader& in, std::uint64_t size, std::size_t block) {
+std::optional<Found> ReadTail(system::ByteReader& in, std::uint64_t size, std::size_t block) {
   constexpr int kPiecesBeforeGivingUp = 8;  // 1 KiB up to 128 KiB
   std::uint64_t length = std::min<std::uint64_t>(std::max<std::size_t>(block, 1), size);
   for (int piece = 0; piece < kPiecesBeforeGivingUp; ++piece) {
@@ -311,7 +311,7 @@ std::optional<Found> ReadTail(platform::ByteReader& in, std::uint64_t size, std:
   return std::nullopt;
 }
 
-std::optional<Found> ScanForwards(platform::ByteReader& in) {
+std::optional<Found> ScanForwards(system::ByteReader& in) {
   Found found;
   if (!StateScanner(found).Run(in)) return std::nullopt;
   return found;
@@ -323,20 +323,20 @@ struct Pass {
   std::optional<LocalDateTime> written;
 };
 
-Pass Forwards(platform::ByteReader& in) {
-  const std::optional<platform::FileStamp> stamp = in.Stamp();
+Pass Forwards(system::ByteReader& in) {
+  const std::optional<system::FileStamp> stamp = in.Stamp();
   return {ScanForwards(in), stamp ? stamp->writtenLocal : std::nullopt};
 }
 
 // The file read from its end where it can be, else forwards: the two give the same lines.
-Pass ReadFound(platform::ByteReader& in, const std::string& path, platform::FileSystem& files,
+Pass ReadFound(system::ByteReader& in, const std::string& path, system::FileSystem& files,
                std::size_t block) {
-  const std::optional<platform::FileStamp> before = in.Stamp();
+  const std::optional<system::FileStamp> before = in.Stamp();
   if (!before) return {ScanForwards(in), std::nullopt};
   std::optional<Found> found = ReadTail(in, before->size, block);
   // Resized while it was read, or without a progress line: the forward pass decides.
   if (!found || !found->progressLine) {
-    const std::unique_ptr<platform::ByteReader> again = files.OpenForReading(path);
+    const std::unique_ptr<system::ByteReader> again = files.OpenForReading(path);
     return again ? Forwards(*again) : Pass{};
   }
   return {std::move(found), before->writtenLocal};
@@ -351,16 +351,16 @@ WorkUnit Applied(const std::optional<Found>& found, WorkUnit unit) {
 }
 
 // The reading when the file could not be opened: none there, or one that cannot be read.
-StateFileReading Unopened(const std::string& path, platform::FileSystem& files, WorkUnit unit) {
+StateFileReading Unopened(const std::string& path, system::FileSystem& files, WorkUnit unit) {
   if (!files.IsOrdinaryFile(path)) return {{std::int16_t{0}, 0.0}, false, std::nullopt};
   return {unit, true, files.ModificationTime(path)};
 }
 
 }  // namespace
 
-StateFileReading ReadStateFileOnce(const std::string& path, platform::FileSystem& files,
+StateFileReading ReadStateFileOnce(const std::string& path, system::FileSystem& files,
                                    WorkUnit unit, std::size_t tailBlock) {
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  const std::unique_ptr<system::ByteReader> in = files.OpenForReading(path);
   if (!in) return Unopened(path, files, unit);
   const Pass pass = ReadFound(*in, path, files, tailBlock);
   // A pass that failed leaves the unit; the time is then asked of the path, as for a finish
@@ -369,20 +369,19 @@ StateFileReading ReadStateFileOnce(const std::string& path, platform::FileSystem
           pass.found ? pass.written : files.ModificationTime(path)};
 }
 
-WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
+WorkUnit ReadStateFile(const std::string& path, system::FileSystem& files, WorkUnit unit,
                        std::size_t tailBlock) {
   return ReadStateFileOnce(path, files, unit, tailBlock).unit;
 }
 
-WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files,
-                               WorkUnit unit) {
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+WorkUnit ReadStateFileForwards(const std::string& path, system::FileSystem& files, WorkUnit unit) {
+  const std::unique_ptr<system::ByteReader> in = files.OpenForReading(path);
   if (!in) return Unopened(path, files, unit).unit;
   return Applied(Forwards(*in).found, unit);
 }
 
 std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
-                           platform::FileSystem& files) {
+                           system::FileSystem& files) {
   return FinishTimeText(unit, files.ModificationTime(statePath));
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/date_time.h"
 #include "core/work_unit.h"
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume {
 
@@ -21,7 +21,7 @@ std::vector<std::string> SplitString(std::string_view text, char delimiter);
 // The file is read from its end where it can be: its last tailBlock bytes, doubled a few times
 // while a kind of line is missing, then forwards; both give the same result.
 inline constexpr std::size_t kTailBlock = 1024;
-WorkUnit ReadStateFile(const std::string& path, platform::FileSystem& files, WorkUnit unit,
+WorkUnit ReadStateFile(const std::string& path, system::FileSystem& files, WorkUnit unit,
                        std::size_t tailBlock = kTailBlock);
 // One refresh's reading: the work unit as ReadStateFile gives it, whether an ordinary file was
 // there, and the local time of its last write as the read saw it (nullopt when unknown).
@@ -30,16 +30,16 @@ struct StateFileReading {
   bool ordinaryFile = false;
   std::optional<LocalDateTime> written;
 };
-StateFileReading ReadStateFileOnce(const std::string& path, platform::FileSystem& files,
+StateFileReading ReadStateFileOnce(const std::string& path, system::FileSystem& files,
                                    WorkUnit unit, std::size_t tailBlock = kTailBlock);
 // The same, always read forwards from the start: the reference the other is held to.
-WorkUnit ReadStateFileForwards(const std::string& path, platform::FileSystem& files, WorkUnit unit);
+WorkUnit ReadStateFileForwards(const std::string& path, system::FileSystem& files, WorkUnit unit);
 
 // The finish time as "yyyy/mm/dd hh:mm": the state file's modification time plus the CPU seconds
 // still to go, or the text Text::kCannotCalculate when there is nothing to go on or the result
 // cannot be shown.
 std::string FinishTimeText(const WorkUnit& unit, const std::string& statePath,
-                           platform::FileSystem& files);
+                           system::FileSystem& files);
 // The same from the time of the state file's last write.
 std::string FinishTimeText(const WorkUnit& unit, const std::optional<LocalDateTime>& written);
 

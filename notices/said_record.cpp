@@ -10,9 +10,9 @@ constexpr std::string_view kHeader = "norvalume said 1\n";
 // A record of kMaxEntries whole lines is far smaller: a bigger file is no record of ours.
 constexpr std::size_t kLargestRead = 1 << 20;
 
-std::string ReadWhole(platform::FileSystem& files, const std::string& path) {
+std::string ReadWhole(system::FileSystem& files, const std::string& path) {
   std::string text;
-  const std::unique_ptr<platform::ByteReader> in = files.OpenForReading(path);
+  const std::unique_ptr<system::ByteReader> in = files.OpenForReading(path);
   if (!in) return text;
   char buffer[8192];
   for (;;) {
@@ -26,7 +26,7 @@ std::string ReadWhole(platform::FileSystem& files, const std::string& path) {
 
 }  // namespace
 
-SaidRecord::SaidRecord(platform::FileSystem& files, std::string path)
+SaidRecord::SaidRecord(system::FileSystem& files, std::string path)
     : files_(files), path_(std::move(path)) {
   if (path_.empty()) return;
   const std::string text = ReadWhole(files_, path_);

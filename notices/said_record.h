@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume::notices {
 
@@ -17,7 +17,7 @@ class SaidRecord {
   static constexpr std::size_t kMaxSubjectBytes = 400;
 
   // The record at path (nothing said when it is missing or unreadable); "" keeps it in memory.
-  SaidRecord(platform::FileSystem& files, std::string path);
+  SaidRecord(system::FileSystem& files, std::string path);
 
   bool Has(std::string_view kind, std::string_view subject) const;
   // Adds the entry, the oldest going when the record is full.
@@ -34,7 +34,7 @@ class SaidRecord {
   // kind, a tab and the subject: its line breaks and tabs made blanks, cut at kMaxSubjectBytes.
   static std::string Entry(std::string_view kind, std::string_view subject);
 
-  platform::FileSystem& files_;
+  system::FileSystem& files_;
   std::string path_;
   std::deque<std::string> entries_;
   bool changed_ = false;

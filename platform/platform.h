@@ -3,6 +3,9 @@
 // labels, a progress bar, picture boxes and a frame, a pop-up menu and a timer; the notification-
 // area icon; message boxes and the event loop. Geometry of windows and controls is in twips (1/1440
 // inch, 15 to a pixel at 96 dpi); blit sizes are in pixels. Texts are UTF-8.
+#ifdef NORVALUME_BELOW_THE_WINDOW
+#error "the window contract is the shell's: the layers below it use system/ only"
+#endif
 #include <cstdint>
 #include <functional>
 #include <memory>

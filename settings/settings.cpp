@@ -5,8 +5,8 @@
 
 #include "core/catalogue.h"
 #include "core/number_text.h"
-#include "platform/profile.h"
 #include "settings/conversions.h"
+#include "system/profile.h"
 
 namespace norvalume {
 namespace {
@@ -50,7 +50,7 @@ std::int32_t RoundToInt32(double value) {
 
 std::string ReadSetting(const std::string& file, const std::string& section,
                         const std::string& key) {
-  return platform::ProfileRead(section, key, file);
+  return system::ProfileRead(section, key, file);
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -72,18 +72,18 @@ std::vector<std::string_view> ListItems(std::string_view text) {
 
 bool HasSetting(const std::string& file, const std::string& section, const std::string& key) {
   // A missing key reads as the fallback given, whichever it is; a present one as its own value.
-  return platform::ProfileRead(section, key, file, "-") != "-" ||
-         platform::ProfileRead(section, key, file, "+") != "+";
+  return system::ProfileRead(section, key, file, "-") != "-" ||
+         system::ProfileRead(section, key, file, "+") != "+";
 }
 
 bool WriteSetting(const std::string& file, const std::string& section, const std::string& key,
                   const std::string& value) {
-  return platform::ProfileWrite(section, key, value, file);
+  return system::ProfileWrite(section, key, value, file);
 }
 
 bool WriteSettings(const std::string& file, const std::string& section,
                    const std::vector<std::pair<std::string, std::string>>& entries) {
-  return platform::ProfileWriteAll(section, entries, file);
+  return system::ProfileWriteAll(section, entries, file);
 }
 
 SettingsFile NamedSettings(const std::string& path) {
@@ -92,7 +92,7 @@ SettingsFile NamedSettings(const std::string& path) {
   return {path, folder + std::string(kDefaultStateFileName), {}};
 }
 
-SettingsFile LocateSettings(platform::FileSystem& files) {
+SettingsFile LocateSettings(system::FileSystem& files) {
   SettingsFile portable{
       files.ProgramFile(kSettingsFileName), files.ProgramFile(kDefaultStateFileName), {}};
   if (files.IsOrdinaryFile(portable.path)) return portable;
@@ -108,7 +108,7 @@ SettingsFile LocateSettings(platform::FileSystem& files) {
           data + "/" + std::string(kSettingsFileName)};
 }
 
-SettingsState PrepareSettings(const SettingsFile& settings, platform::FileSystem& files) {
+SettingsState PrepareSettings(const SettingsFile& settings, system::FileSystem& files) {
   const bool installed = !settings.packageDefaults.empty();
   if (!files.IsOrdinaryFile(settings.path)) {
     if (!installed) return SettingsState::kMissing;
@@ -140,7 +140,7 @@ std::string LoadStatePath(const std::string& path, const std::string& defaultSta
 }
 
 bool StatePathReadWhole(const std::string& path) {
-  return platform::ProfileValueFits(kSystem, "FILE", path);
+  return system::ProfileValueFits(kSystem, "FILE", path);
 }
 
 bool LoadDrawingMode(const std::string& path) {
@@ -154,12 +154,11 @@ std::optional<std::int32_t> LoadTextColour(const std::string& path) {
   return ToInteger32(text).value_or(kWhite);
 }
 
-std::string LoadSkinPath(const std::string& path, platform::FileSystem& files) {
+std::string LoadSkinPath(const std::string& path, system::FileSystem& files) {
   std::string skin = Read(path, "BGFILE");
   // A path that cannot even be examined is kept: loading it fails, and the user is told.
-  return !skin.empty() && files.Examine(skin) != platform::PathKind::kNoOrdinaryFile
-             ? skin
-             : std::string();
+  return !skin.empty() && files.Examine(skin) != system::PathKind::kNoOrdinaryFile ? skin
+                                                                                   : std::string();
 }
 
 StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume {
 
@@ -47,7 +47,7 @@ struct SettingsFile {
 // installation: that file, and state.txt beside the program. Installed use, when the program
 // stands in the bin folder of a prefix that holds share/norvalume/: Norvalume.ini and state.txt in
 // the user's config folder, under norvalume/. Decided by the layout, never by what is writable.
-SettingsFile LocateSettings(platform::FileSystem& files);
+SettingsFile LocateSettings(system::FileSystem& files);
 // A settings file the user named (--settings PATH): that file, state.txt beside it, used as a
 // program folder's own is (it must exist; nothing is made from a package's default).
 SettingsFile NamedSettings(const std::string& path);
@@ -60,7 +60,7 @@ enum class SettingsState {
 
 // Whether the settings file can be used; in installed use a first start makes it from the
 // package's default. Nothing is written in portable use.
-SettingsState PrepareSettings(const SettingsFile& settings, platform::FileSystem& files);
+SettingsState PrepareSettings(const SettingsFile& settings, system::FileSystem& files);
 
 // What the user is told, once, when the installed program's settings cannot be kept at path.
 std::string UnwritableSettingsMessage(const std::string& path);
@@ -93,7 +93,7 @@ bool LoadDrawingMode(const std::string& path);
 std::optional<std::int32_t> LoadTextColour(const std::string& path);
 // "BGFILE" when it names an ordinary file, or a path that cannot even be examined (loading it
 // fails, with the message); "" otherwise (the default skin stays).
-std::string LoadSkinPath(const std::string& path, platform::FileSystem& files);
+std::string LoadSkinPath(const std::string& path, system::FileSystem& files);
 // "POSX" and "POSY", anything in the signed 32-bit range the save may have written (a place on a
 // second monitor); when both are missing or negative, centred on screen by the window's size.
 StartPosition LoadStartPosition(const std::string& path, TwipSize window, TwipSize screen);

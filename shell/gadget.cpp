@@ -4,18 +4,18 @@
 #include "notices/notice_settings.h"
 #include "notices/notice_texts.h"
 #include "notices/said_record.h"
-#include "platform/clock.h"
-#include "platform/debug_log.h"
-#include "platform/hashed_name.h"
 #include "sources/boinc_settings.h"
 #include "sources/classic_source.h"
+#include "system/clock.h"
+#include "system/debug_log.h"
+#include "system/hashed_name.h"
 
 namespace norvalume::shell {
 namespace {
 
 // A file-name-safe key for the settings file: one gadget runs for each.
 std::string InstanceKey(const std::string& settingsPath) {
-  return "norvalume-" + platform::HashedName(settingsPath);
+  return "norvalume-" + system::HashedName(settingsPath);
 }
 
 // How each notice is shown: failures critical, stalls and lateness warnings.
@@ -39,13 +39,13 @@ platform::Notification NotificationFor(const notices::Notice& notice, std::int64
 
 // The rules and the record they keep, used by one refresh at a time, off the window's thread.
 struct Gadget::Notices {
-  Notices(const notices::NoticeSettings& settings, platform::FileSystem& files, std::string path)
+  Notices(const notices::NoticeSettings& settings, system::FileSystem& files, std::string path)
       : said(files, std::move(path)), rules(settings, said) {}
   notices::SaidRecord said;
   notices::EventRules rules;
 };
 
-Gadget::Gadget(platform::Platform& platform, platform::FileSystem& files, const std::string& skin,
+Gadget::Gadget(platform::Platform& platform, system::FileSystem& files, const std::string& skin,
                const std::string& icon)
     : platform_(platform), files_(files), window_(platform, *this, skin, icon) {}
 
@@ -86,8 +86,7 @@ void Gadget::Start(const SettingsFile& settings) {
   platform_.OnDisplayLost([this] { OnDisplayLost(); });
   statePath_ = LoadStatePath(settingsFile_.path, settingsFile_.defaultStatePath);
   statePathWhole_ = StatePathReadWhole(settingsFile_.path);
-  if (!statePathWhole_)
-    platform::LogDebug("FILE is longer than can be read: read cut, never saved");
+  if (!statePathWhole_) system::LogDebug("FILE is longer than can be read: read cut, never saved");
   blitSkin_ = LoadDrawingMode(settingsFile_.path);
   if (const std::optional<std::int32_t> colour = LoadTextColour(settingsFile_.path))
     window_.ApplyTextColour(*colour);
@@ -152,7 +151,7 @@ std::shared_ptr<sources::Source> Gadget::MakeSource() {
   std::optional<sources::BoincSettings> boinc =
       sources::LoadBoincSettings(settingsFile_.path, files_, rejected);
   for (const std::string& entry : rejected)
-    platform::LogDebug("HOSTS: \"" + entry + "\" is no host[:port]; left out");
+    system::LogDebug("HOSTS: \"" + entry + "\" is no host[:port]; left out");
   if (boinc) return std::make_shared<sources::BoincSource>(std::move(*boinc));
   return std::make_shared<sources::ClassicSource>(statePath_, files_);
 }
@@ -161,7 +160,7 @@ void Gadget::StartNotices() {
   std::vector<std::string> ignored;
   const notices::NoticeSettings settings = notices::LoadNoticeSettings(settingsFile_.path, ignored);
   for (const std::string& word : ignored)
-    platform::LogDebug("EVENTS: \"" + word + "\" is no event; left out");
+    system::LogDebug("EVENTS: \"" + word + "\" is no event; left out");
   notices_ =
       std::make_shared<Notices>(settings, files_, notices::SaidRecordPath(settingsFile_.path));
 }
@@ -172,7 +171,7 @@ void Gadget::Refresh() {
   platform_.RunInBackground(
       [source = source_, notices = notices_, self = self_]() -> std::function<void()> {
         sources::Reading reading = source->Read();
-        const std::int64_t now = platform::UnixNow();
+        const std::int64_t now = system::UnixNow();
         std::vector<platform::Notification> news;
         for (const notices::Notice& notice : notices->rules.Observe(reading, now))
           news.push_back(NotificationFor(notice, now));

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "core/status_texts.h"
-#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "shell/status_window.h"
 #include "sources/source.h"
+#include "system/file_system.h"
 
 namespace norvalume::shell {
 
@@ -25,7 +25,7 @@ inline constexpr int kFirstReadingMilliseconds = 300;  // how long the window wa
 class Gadget final : public StatusWindow::Owner {
  public:
   // skin and icon: the default skin and the program icon, as file bytes.
-  Gadget(platform::Platform& platform, platform::FileSystem& files, const std::string& skin,
+  Gadget(platform::Platform& platform, system::FileSystem& files, const std::string& skin,
          const std::string& icon);
   // Takes back what it asked the platform to call.
   ~Gadget() override;
@@ -72,7 +72,7 @@ class Gadget final : public StatusWindow::Owner {
   void ShowTexts(const StatusTexts& texts);
 
   platform::Platform& platform_;
-  platform::FileSystem& files_;
+  system::FileSystem& files_;
   StatusWindow window_;
   SettingsFile settingsFile_;
   std::string statePath_;

@@ -9,7 +9,7 @@ namespace {
 
 class Conversation {
  public:
-  Conversation(platform::Connection& connection, platform::Deadline deadline)
+  Conversation(system::Connection& connection, system::Deadline deadline)
       : connection_(connection), deadline_(deadline) {}
 
   // The reply to request, or "" with the reason in error (which stays set).
@@ -35,8 +35,8 @@ class Conversation {
   bool nonsense = false;
 
  private:
-  platform::Connection& connection_;
-  platform::Deadline deadline_;
+  system::Connection& connection_;
+  system::Deadline deadline_;
 };
 
 bool SaysUnauthorized(const std::string& error) {
@@ -46,7 +46,7 @@ bool SaysUnauthorized(const std::string& error) {
 }  // namespace
 
 HostReport AskHost(const HostAddress& address, const std::string& password,
-                   platform::Deadline deadline) {
+                   system::Deadline deadline) {
   HostReport report;
   HostCondition& c = report.condition;
   c.host = address.host;
@@ -58,8 +58,8 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     return report;
   };
   std::string error;
-  const std::unique_ptr<platform::Connection> connection =
-      platform::Connect(address.host, address.port, deadline, error);
+  const std::unique_ptr<system::Connection> connection =
+      system::Connect(address.host, address.port, deadline, error);
   if (!connection) return failed(HostStatus::kUnreachable, error);
   Conversation talk(*connection, deadline);
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/network.h"
 #include "sources/watch_status.h"
+#include "system/network.h"
 
 namespace norvalume::sources {
 
@@ -23,6 +23,6 @@ struct HostReport {
 // Asks the client at address; password "" skips the handshake (a local client answers read-only
 // requests without one).
 HostReport AskHost(const HostAddress& address, const std::string& password,
-                   platform::Deadline deadline);
+                   system::Deadline deadline);
 
 }  // namespace norvalume::sources

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/known_folders.h"
 #include "settings/settings.h"
+#include "system/known_folders.h"
 
 namespace norvalume::sources {
 namespace {
@@ -61,8 +61,8 @@ std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::stri
   return hosts;
 }
 
-std::string ReadPasswordFile(const std::string& path, platform::FileSystem& files) {
-  const std::unique_ptr<platform::ByteReader> reader = files.OpenForReading(path);
+std::string ReadPasswordFile(const std::string& path, system::FileSystem& files) {
+  const std::unique_ptr<system::ByteReader> reader = files.OpenForReading(path);
   if (!reader) return "";
   std::string text;
   char buffer[4096];
@@ -77,14 +77,14 @@ std::string ReadPasswordFile(const std::string& path, platform::FileSystem& file
   return std::string(TrimBlanks(line));
 }
 
-std::optional<BoincSettings> LoadBoincSettings(const std::string& path, platform::FileSystem& files,
+std::optional<BoincSettings> LoadBoincSettings(const std::string& path, system::FileSystem& files,
                                                std::vector<std::string>& rejected) {
   const std::string section(kBoincSection);
   BoincSettings settings;
   settings.hosts = ParseHosts(ReadSetting(path, section, "HOSTS"), rejected);
   if (settings.hosts.empty()) return std::nullopt;
   std::string passwordFile = ReadSetting(path, section, "PASSWORD_FILE");
-  if (passwordFile.empty()) passwordFile = platform::BoincDataFolder() + "/gui_rpc_auth.cfg";
+  if (passwordFile.empty()) passwordFile = system::BoincDataFolder() + "/gui_rpc_auth.cfg";
   settings.password = ReadPasswordFile(passwordFile, files);
   settings.projectFilter = ReadSetting(path, section, "PROJECT");
   return settings;

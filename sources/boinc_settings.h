@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "sources/boinc_source.h"
+#include "system/file_system.h"
 
 namespace norvalume::sources {
 
@@ -18,11 +18,11 @@ inline constexpr int kDefaultRpcPort = 31416;
 std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::string>& rejected);
 
 // The first line of a password file, without blanks around it; "" when it cannot be read.
-std::string ReadPasswordFile(const std::string& path, platform::FileSystem& files);
+std::string ReadPasswordFile(const std::string& path, system::FileSystem& files);
 
 // The section of the settings file at path: nullopt when HOSTS is missing or empty (the classic
 // state file is watched then). PASSWORD_FILE missing: the local client's own, when readable.
-std::optional<BoincSettings> LoadBoincSettings(const std::string& path, platform::FileSystem& files,
+std::optional<BoincSettings> LoadBoincSettings(const std::string& path, system::FileSystem& files,
                                                std::vector<std::string>& rejected);
 
 }  // namespace norvalume::sources

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/clock.h"
-#include "platform/threads.h"
 #include "sources/watch_texts.h"
+#include "system/clock.h"
+#include "system/threads.h"
 
 namespace norvalume::sources {
 namespace {
@@ -18,13 +18,13 @@ class Answer {
     given_.Raise();
   }
   // The report once given, or nullopt when it has not come by then.
-  std::optional<HostReport> Await(platform::Deadline until) {
+  std::optional<HostReport> Await(system::Deadline until) {
     if (!given_.Await(until)) return std::nullopt;
     return std::move(report_);
   }
 
  private:
-  platform::OneShotSignal given_;
+  system::OneShotSignal given_;
   HostReport report_;  // written before the signal, read after it
 };
 
@@ -35,7 +35,7 @@ BoincSource::BoincSource(BoincSettings settings, AskFunction ask,
     : settings_(std::move(settings)), ask_(std::move(ask)), deadline_(deadline) {}
 
 Reading BoincSource::Read() {
-  const platform::Deadline deadline = std::chrono::steady_clock::now() + deadline_;
+  const system::Deadline deadline = std::chrono::steady_clock::now() + deadline_;
   // One thread a host. A host whose name lookup overruns the deadline (the resolver has none of
   // its own) is left to finish alone: the thread owns what it needs, and its answer is dropped.
   std::vector<std::shared_ptr<Answer>> pending(settings_.hosts.size());
@@ -46,7 +46,7 @@ Reading BoincSource::Read() {
     const auto askHost = [answer = pending[i], ask = ask_, host = settings_.hosts[i],
                           password = settings_.password,
                           deadline] { answer->Give(ask(host, password, deadline)); };
-    if (!platform::StartDetachedThread(askHost)) askHost();  // no thread: asked here, as late
+    if (!system::StartDetachedThread(askHost)) askHost();  // no thread: asked here, as late
   }
   WatchStatus status;
   for (std::size_t i = 0; i < settings_.hosts.size(); ++i) {
@@ -77,7 +77,7 @@ Reading BoincSource::Read() {
     status.hosts.push_back(std::move(report.condition));
   }
   status.tasks = TasksOfProject(std::move(status.tasks), settings_.projectFilter);
-  return ComposeWatchReading(std::move(status), platform::LocalNow());
+  return ComposeWatchReading(std::move(status), system::LocalNow());
 }
 
 }  // namespace norvalume::sources

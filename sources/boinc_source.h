@@ -24,7 +24,7 @@ inline constexpr std::chrono::milliseconds kHostDeadline{5000};
 class BoincSource final : public Source {
  public:
   using AskFunction =
-      std::function<HostReport(const HostAddress&, const std::string&, platform::Deadline)>;
+      std::function<HostReport(const HostAddress&, const std::string&, system::Deadline)>;
   // ask: how one host is asked (AskHost, or a test's stand-in); deadline: how long each host is
   // given (a stand-in that answers at once is given longer than any machine can stall a thread).
   explicit BoincSource(BoincSettings settings, AskFunction ask = AskHost,

@@ -4,7 +4,7 @@
 
 namespace norvalume::sources {
 
-ClassicSource::ClassicSource(std::string statePath, platform::FileSystem& files)
+ClassicSource::ClassicSource(std::string statePath, system::FileSystem& files)
     : statePath_(std::move(statePath)), files_(files) {}
 
 Reading ClassicSource::Read() {

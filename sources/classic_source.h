@@ -5,21 +5,21 @@
 #include <string>
 
 #include "core/work_unit.h"
-#include "platform/file_system.h"
 #include "sources/source.h"
+#include "system/file_system.h"
 
 namespace norvalume::sources {
 
 class ClassicSource final : public Source {
  public:
-  ClassicSource(std::string statePath, platform::FileSystem& files);
+  ClassicSource(std::string statePath, system::FileSystem& files);
   Reading Read() override;
   // What the last read left: a kind of line the file lacked keeps its value.
   const WorkUnit& Unit() const { return unit_; }
 
  private:
   std::string statePath_;
-  platform::FileSystem& files_;
+  system::FileSystem& files_;
   WorkUnit unit_;
 };
 

@@ -13,7 +13,7 @@ namespace norvalume::sources {
 namespace {
 
 // Now plus the client's estimate, in the classic finish format; nullopt where it cannot be shown.
-std::optional<std::string> FinishText(const Task& task, const platform::LocalDateTime& now) {
+std::optional<std::string> FinishText(const Task& task, const system::LocalDateTime& now) {
   const double seconds = std::round(task.remainingSeconds);
   if (!std::isfinite(seconds) || seconds < 0 || seconds > std::numeric_limits<std::int32_t>::max())
     return std::nullopt;
@@ -50,7 +50,7 @@ std::vector<Task> TasksOfProject(std::vector<Task> tasks, std::string_view filte
   return tasks;
 }
 
-Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& now) {
+Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now) {
   Reading r;
   std::size_t answered = 0, unauthorized = 0;
   for (const HostCondition& h : status.hosts) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_system.h"
 #include "sources/source.h"
+#include "system/file_system.h"
 
 namespace norvalume::sources {
 
@@ -21,7 +21,7 @@ std::optional<std::size_t> ChosenTask(const std::vector<Task>& tasks);
 std::vector<Task> TasksOfProject(std::vector<Task> tasks, std::string_view filter);
 
 // The reading for what the hosts said, at the local time now.
-Reading ComposeWatchReading(WatchStatus status, const platform::LocalDateTime& now);
+Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now);
 
 // "2026-12-30T19:27:40Z" for seconds since 1970.
 std::string IsoUtc(std::int64_t seconds);

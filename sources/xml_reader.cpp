@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/utf8.h"
+#include "system/utf8.h"
 
 namespace norvalume::sources {
 namespace {
@@ -49,7 +49,7 @@ bool DecodeReference(std::string_view text, std::size_t& at, std::string& out) {
     if (code > 0x10FFFF) return false;
   }
   if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  platform::AppendUtf8(out, static_cast<char32_t>(code));
+  system::AppendUtf8(out, static_cast<char32_t>(code));
   return true;
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume::testing {
 
 struct FakeFile {
   std::string content;
-  platform::LocalDateTime modified{2000, 1, 1, 0, 0, 0};
+  system::LocalDateTime modified{2000, 1, 1, 0, 0, 0};
   bool ordinary = true;           // false: a directory, FIFO or device
   bool unexaminable = false;      // the existence test itself fails
   bool openFails = false;         // exists but cannot be opened
@@ -28,7 +28,7 @@ struct FakeFile {
   bool writable = true;
 };
 
-class FakeFileSystem final : public platform::FileSystem {
+class FakeFileSystem final : public system::FileSystem {
  public:
   std::map<std::string, FakeFile> files;
   std::string programDirectory = "/opt/norvalume";
@@ -54,21 +54,21 @@ class FakeFileSystem final : public platform::FileSystem {
     return true;
   }
 
-  platform::PathKind Examine(const std::string& path) override {
+  system::PathKind Examine(const std::string& path) override {
     const auto it = files.find(path);
-    if (it == files.end()) return platform::PathKind::kNoOrdinaryFile;
-    if (it->second.unexaminable) return platform::PathKind::kUnexaminable;
-    return it->second.ordinary ? platform::PathKind::kOrdinaryFile
-                               : platform::PathKind::kNoOrdinaryFile;
+    if (it == files.end()) return system::PathKind::kNoOrdinaryFile;
+    if (it->second.unexaminable) return system::PathKind::kUnexaminable;
+    return it->second.ordinary ? system::PathKind::kOrdinaryFile
+                               : system::PathKind::kNoOrdinaryFile;
   }
 
-  std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {
+  std::unique_ptr<system::ByteReader> OpenForReading(const std::string& path) override {
     const auto it = files.find(path);
     if (it == files.end() || !it->second.ordinary || it->second.openFails) return nullptr;
     return std::make_unique<Reader>(it->second);
   }
 
-  std::optional<platform::LocalDateTime> ModificationTime(const std::string& path) override {
+  std::optional<system::LocalDateTime> ModificationTime(const std::string& path) override {
     const auto it = files.find(path);
     if (it == files.end() || it->second.timeGone) return std::nullopt;
     return it->second.modified;
@@ -85,18 +85,18 @@ class FakeFileSystem final : public platform::FileSystem {
   std::vector<std::string> cleaned;  // the paths whose leftovers were removed, in order
 
  private:
-  class Reader final : public platform::ByteReader {
+  class Reader final : public system::ByteReader {
    public:
     explicit Reader(FakeFile& file) : file_(file) {}
-    std::optional<platform::FileStamp> Stamp() override {
+    std::optional<system::FileStamp> Stamp() override {
       if (!file_.sizeKnown) return std::nullopt;
-      const platform::LocalDateTime& t = file_.modified;
+      const system::LocalDateTime& t = file_.modified;
       const std::int64_t written =
           ((((t.year * 13LL + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
           t.second;
-      return platform::FileStamp{
+      return system::FileStamp{
           file_.content.size(), written,
-          file_.timeGone ? std::nullopt : std::optional<platform::LocalDateTime>(t)};
+          file_.timeGone ? std::nullopt : std::optional<system::LocalDateTime>(t)};
     }
     std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
       if (offset > file_.content.size()) return 0;

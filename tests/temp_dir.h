@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/file_system.h"
+#include "system/file_system.h"
 
 namespace norvalume::testing {
 
@@ -63,10 +63,10 @@ inline void SetModified(const std::string& path, long long seconds) {
 }
 
 // The real file system, with the program directory moved to dir.
-class ProgramDirFileSystem final : public platform::FileSystem {
+class ProgramDirFileSystem final : public system::FileSystem {
  public:
   explicit ProgramDirFileSystem(std::string dir)
-      : dir_(std::move(dir)), real_(platform::MakeSystemFileSystem()) {}
+      : dir_(std::move(dir)), real_(system::MakeSystemFileSystem()) {}
   std::string ProgramFile(std::string_view name) override { return dir_ + "/" + std::string(name); }
   std::string ProgramDirectory() override { return dir_; }
   bool IsDirectory(const std::string& path) override { return real_->IsDirectory(path); }
@@ -75,11 +75,11 @@ class ProgramDirFileSystem final : public platform::FileSystem {
   bool CreateCopy(const std::string& path, const std::string& source) override {
     return real_->CreateCopy(path, source);
   }
-  platform::PathKind Examine(const std::string& path) override { return real_->Examine(path); }
-  std::unique_ptr<platform::ByteReader> OpenForReading(const std::string& path) override {
+  system::PathKind Examine(const std::string& path) override { return real_->Examine(path); }
+  std::unique_ptr<system::ByteReader> OpenForReading(const std::string& path) override {
     return real_->OpenForReading(path);
   }
-  std::optional<platform::LocalDateTime> ModificationTime(const std::string& path) override {
+  std::optional<system::LocalDateTime> ModificationTime(const std::string& path) override {
     return real_->ModificationTime(path);
   }
   bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
@@ -91,7 +91,7 @@ class ProgramDirFileSystem final : public platform::FileSystem {
 
  private:
   std::string dir_;
-  std::unique_ptr<platform::FileSystem> real_;
+  std::unique_ptr<system::FileSystem> real_;
 };
 
 // Runs the test process on UTC so that file times read back as the values set. (Under Wine the

@@ -4,8 +4,8 @@
 #include <exception>
 #include <optional>
 
-#include "platform/debug_log.h"
 #include "platform/platform.h"
+#include "system/debug_log.h"
 
 namespace norvalume::platform::qt {
 
@@ -18,9 +18,9 @@ void Dispatch(F&& handler) noexcept {
   try {
     handler();
   } catch (const std::exception& e) {
-    LogDebug(e.what());
+    system::LogDebug(e.what());
   } catch (...) {
-    LogDebug("unexpected failure in an event handler");
+    system::LogDebug("unexpected failure in an event handler");
   }
 }
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "platform/debug_log.h"
+#include "system/debug_log.h"
 
 namespace norvalume::platform::qt {
 namespace {
@@ -31,7 +31,8 @@ bool DesktopNotifier::Notify(const Notification& notification) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     if (!std::exchange(shown_->failureLogged, true))
-      LogDebug("no session bus: notifications are not shown (" + notification.summary + ")");
+      system::LogDebug("no session bus: notifications are not shown (" + notification.summary +
+                       ")");
     return false;
   }
   QVariantMap hints;
@@ -53,9 +54,9 @@ bool DesktopNotifier::Notify(const Notification& notification) {
                      const QDBusPendingReply<uint> reply = *done;
                      if (reply.isError()) {
                        if (!std::exchange(shown->failureLogged, true))
-                         LogDebug("no notification server (" +
-                                  reply.error().message().toStdString() +
-                                  "): not shown: " + summary);
+                         system::LogDebug("no notification server (" +
+                                          reply.error().message().toStdString() +
+                                          "): not shown: " + summary);
                      } else {
                        shown->ids[subject] = reply.value();
                        shown->failureLogged = false;

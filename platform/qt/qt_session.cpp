@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/debug_log.h"
 #include "platform/qt/qt_input.h"
+#include "system/debug_log.h"
 
 namespace norvalume::platform::qt {
 namespace {
@@ -45,7 +45,7 @@ void RunLastWords() {
 
 Session::Session() {
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    LogSystemError("making the signal pipe");
+    system::LogSystemError("making the signal pipe");
     return;
   }
   notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
@@ -88,7 +88,7 @@ void Session::ReleaseSingleInstance() {
 }
 
 bool Session::ClaimSingleInstance(const std::string& key, std::function<void()> onAnotherStart) {
-  using Outcome = posix::SingleInstance::Outcome;
+  using Outcome = system::posix::SingleInstance::Outcome;
   const Outcome outcome = instance_.Claim(key);
   if (outcome == Outcome::kAnotherRuns) return false;  // asked to show itself; this start ends
   if (outcome == Outcome::kNoPlace || instance_.ListeningFd() < 0) return true;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/posix/posix_single_instance.h"
+#include "system/posix/posix_single_instance.h"
 
 namespace norvalume::platform::qt {
 
@@ -35,7 +35,7 @@ class Session {
   std::unique_ptr<QSocketNotifier> notifier_;
   std::function<void()> ending_;
   std::function<void()> onAnotherStart_;
-  posix::SingleInstance instance_;
+  system::posix::SingleInstance instance_;
   std::unique_ptr<QSocketNotifier> requests_;  // on instance_'s socket while claimed
   bool quitHooked_ = false;
 };

@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <mutex>
 
-#include "platform/debug_log.h"
+#include "system/debug_log.h"
 
 namespace norvalume::platform::qt::sni {
 
@@ -215,8 +215,8 @@ struct StatusNotifierItem::State {
     QObject::connect(pending, &QDBusPendingCallWatcher::finished,
                      [](QDBusPendingCallWatcher* done) {
                        if (done->isError())
-                         LogDebug("the tray's watcher refused the icon: " +
-                                  done->error().message().toStdString());
+                         system::LogDebug("the tray's watcher refused the icon: " +
+                                          done->error().message().toStdString());
                        done->deleteLater();
                      });
   }

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/debug_log.h"
-#include "platform/threads.h"
+#include "system/debug_log.h"
+#include "system/threads.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -31,7 +31,7 @@ LRESULT CALLBACK ResultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   try {
     (*result)();
   } catch (const std::exception& e) {
-    LogDebug(std::string("a background result failed: ") + e.what());
+    system::LogDebug(std::string("a background result failed: ") + e.what());
   }
   return 0;
 }
@@ -47,7 +47,7 @@ BackgroundWork::BackgroundWork() {
   RegisterClassExW(&wc);  // fails harmlessly when a second instance registers it again
   target_->window = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                     GetModuleHandleW(nullptr), nullptr);
-  if (target_->window == nullptr) LogSystemError("making the background results' window");
+  if (target_->window == nullptr) system::LogSystemError("making the background results' window");
 }
 
 BackgroundWork::~BackgroundWork() {
@@ -58,7 +58,7 @@ BackgroundWork::~BackgroundWork() {
 
 void BackgroundWork::Run(std::function<std::function<void()>()> work) {
   const auto shared = std::make_shared<std::function<std::function<void()>()>>(std::move(work));
-  const bool started = StartDetachedThread([shared, target = target_] {
+  const bool started = system::StartDetachedThread([shared, target = target_] {
     auto result = std::make_unique<std::function<void()>>((*shared)());
     const Holding hold(target->lock);
     if (target->window != nullptr &&

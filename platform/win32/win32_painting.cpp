@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/debug_log.h"
 #include "platform/forms/form_rules.h"
 #include "platform/win32/win32_pictures.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
+#include "system/debug_log.h"
+#include "system/win32/win32_text.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -37,7 +37,7 @@ void UseStretchMode(HDC dc, bool smooth) {
 }  // namespace
 
 FontHandle MakeFont(const Font& font, float points, UINT dpi) {
-  const std::wstring face = font.face.empty() ? DefaultFace() : Wide(font.face);
+  const std::wstring face = font.face.empty() ? DefaultFace() : system::win32::Wide(font.face);
   return FontHandle(
       CreateFontW(-static_cast<int>(std::lround(static_cast<double>(points) * dpi / 72.0)), 0, 0, 0,
                   font.bold ? FW_BOLD : FW_NORMAL, font.italic, FALSE, FALSE,
@@ -101,7 +101,7 @@ bool Win32Window::LoadPicture(int pictureBox, const std::string& path) {
   std::string bytes;
   if (!ReadImageFile(path, kLargestSkinFile, bytes)) return false;
   Bitmap bitmap = PictureFromImageBytes(bytes);
-  if (!bitmap) LogDebug("the skin " + path + " is no picture of a usable size");
+  if (!bitmap) system::LogDebug("the skin " + path + " is no picture of a usable size");
   return SetPicture(*c, std::move(bitmap), PictureOrigin::kFile);
 }
 
@@ -135,8 +135,8 @@ void Win32Window::SetTextPosition(float x, float y) {
 }
 
 void Win32Window::Describe(const std::string& name, const std::string& description) {
-  accessible_->name = Wide(name);
-  accessible_->description = Wide(description);
+  accessible_->name = system::win32::Wide(name);
+  accessible_->description = system::win32::Wide(description);
   SetWindowTextW(hwnd_, accessible_->name.c_str());  // also for tools that find it by its title
   // Screen readers listening for changes read the window again.
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
@@ -146,7 +146,7 @@ void Win32Window::Describe(const std::string& name, const std::string& descripti
 void Win32Window::Print(const std::string& text) {
   if (!surface_) return;
   HDC dc = surface_->DC();
-  const std::wstring line = Wide(text);
+  const std::wstring line = system::win32::Wide(text);
   RECT client;
   GetClientRect(hwnd_, &client);
   const FontHandle font =
@@ -200,7 +200,7 @@ void Win32Window::CopyPicture(int pictureBox, int width, int height, int stretch
 
 void Win32Window::SetCaption(int control, const std::string& text) {
   if (Control* c = Find(control)) {
-    c->caption = Wide(text);
+    c->caption = system::win32::Wide(text);
     InvalidateRect(hwnd_, &c->rect, FALSE);
     // A drawn label has no window of its own for a screen reader to find: the bar beside it
     // carries its text as its name (a progress control shows no text of its own).

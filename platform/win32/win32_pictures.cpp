@@ -10,9 +10,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/file_system.h"
 #include "platform/forms/form_rules.h"
 #include "platform/win32/win32_com.h"
+#include "system/file_system.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -135,7 +135,8 @@ Bitmap PictureFromImageBytes(const std::string& bytes) {
 
 bool ReadImageFile(const std::string& path, std::size_t limit, std::string& bytes) {
   // The file system's own reader: an ordinary file only, failures logged there.
-  const std::unique_ptr<ByteReader> reader = MakeSystemFileSystem()->OpenForReading(path);
+  const std::unique_ptr<system::ByteReader> reader =
+      system::MakeSystemFileSystem()->OpenForReading(path);
   const std::optional<std::uint64_t> size = reader ? reader->Size() : std::nullopt;
   if (!size || *size > limit) return false;
   bytes.resize(static_cast<std::size_t>(*size));

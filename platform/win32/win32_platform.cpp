@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/debug_log.h"
 #include "platform/win32/win32_gdi.h"
-#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tray.h"
 #include "platform/win32/win32_window.h"
+#include "system/debug_log.h"
+#include "system/win32/win32_text.h"
 
 namespace norvalume::platform::win32 {
 
@@ -32,7 +32,8 @@ std::unique_ptr<Tray> Win32Platform::MakeTray(Window& owner) {
 }
 
 void Win32Platform::ShowMessageBox(const std::string& text, const std::string& title) {
-  MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_TASKMODAL);
+  MessageBoxW(nullptr, system::win32::Wide(text).c_str(), system::win32::Wide(title).c_str(),
+              MB_OK | MB_TASKMODAL);
 }
 
 void Win32Platform::RunPendingEvents() {
@@ -135,12 +136,12 @@ std::vector<ScreenArea> Win32Platform::Screens() {
 
 bool Win32Platform::ClaimSingleInstance(const std::string& key,
                                         std::function<void()> onAnotherStart) {
-  const std::wstring name = Wide(key);
+  const std::wstring name = system::win32::Wide(key);
   showRequest_ = RegisterWindowMessageW((name + L"-show").c_str());
   // Local\: one per user session, as the settings file is the user's.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str());
   if (mutex == nullptr) {
-    LogSystemError("making the single-instance mutex");
+    system::LogSystemError("making the single-instance mutex");
     return true;  // run, as before
   }
   if (GetLastError() == ERROR_ALREADY_EXISTS) {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/debug_log.h"
 #include "platform/forms/form_rules.h"
-#include "platform/text_codec.h"
-#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_window.h"
+#include "system/debug_log.h"
+#include "system/text_codec.h"
+#include "system/win32/win32_text.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -49,7 +49,7 @@ BOOL Send(DWORD message, const TrayRecord& record) {
 // kept whole or left out.
 template <std::size_t N>
 void FillWide(const std::string& text, wchar_t (&field)[N]) {
-  const std::wstring wide = Wide(text);
+  const std::wstring wide = system::win32::Wide(text);
   std::size_t n = std::min(wide.size(), N - 1);
   if (n < wide.size() && n > 0 && wide[n - 1] >= 0xD800 && wide[n - 1] <= 0xDBFF) --n;
   std::copy(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(n), field);
@@ -74,12 +74,12 @@ NOTIFYICONDATAW MakeBalloon(HWND window, const Notification& notification) {
 
 bool Win32Tray::Notify(const Notification& notification) {
   if (!shown_ || !docked_) {
-    LogDebug("no notification icon to tell: " + notification.summary);
+    system::LogDebug("no notification icon to tell: " + notification.summary);
     return false;
   }
   NOTIFYICONDATAW balloon = MakeBalloon(owner_.Handle(), notification);
   if (Shell_NotifyIconW(NIM_MODIFY, &balloon)) return true;
-  LogSystemError("showing a balloon on the notification icon");
+  system::LogSystemError("showing a balloon on the notification icon");
   return false;
 }
 
@@ -88,7 +88,7 @@ void FillTip(const std::string& tip, char (&szTip)[64]) {
   const std::size_t characters = CharacterCount(field);
   field.push_back('\0');
   field.append(kTipBytes - 1 - characters, ' ');
-  std::string narrow = Utf8ToNarrow(field);
+  std::string narrow = system::Utf8ToNarrow(field);
   if (narrow.size() >= kTipBytes && narrow.find('\0') >= kTipBytes) narrow[kTipBytes - 1] = '\0';
   narrow.resize(kTipBytes, ' ');
   std::memcpy(szTip, narrow.data(), kTipBytes);
@@ -130,7 +130,7 @@ bool Win32Tray::Add(const std::string& tip) {
   record_ = MakeTrayRecord(owner_.Handle(), owner_.Icon(), tip);
   shown_ = true;  // Explorer may start later: TaskbarCreated adds it then
   docked_ = Send(NIM_ADD, record_) != FALSE;
-  if (!docked_) LogSystemError("adding the notification icon");
+  if (!docked_) system::LogSystemError("adding the notification icon");
   return docked_;
 }
 

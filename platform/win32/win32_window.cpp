@@ -6,11 +6,11 @@
 
 #include <exception>
 
-#include "platform/debug_log.h"
 #include "platform/forms/form_rules.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
 #include "platform/win32/win32_tray.h"
+#include "system/debug_log.h"
+#include "system/win32/win32_text.h"
 
 namespace norvalume::platform::win32 {
 namespace {
@@ -26,9 +26,9 @@ LRESULT Fenced(F&& handler) noexcept {
   try {
     return handler();
   } catch (const std::exception& e) {
-    LogDebug(e.what());
+    system::LogDebug(e.what());
   } catch (...) {
-    LogDebug("unexpected failure in a window procedure");
+    system::LogDebug("unexpected failure in a window procedure");
   }
   return 0;
 }
@@ -60,7 +60,7 @@ void RegisterWindowClass() {
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = kWindowClass;
     if (RegisterClassExW(&wc) != 0) return true;
-    LogSystemError("registering the window class");
+    system::LogSystemError("registering the window class");
     return false;
   }();
   (void)registered;
@@ -98,7 +98,7 @@ Win32Window::Win32Window(Win32Platform& platform, const WindowDesign& design, Wi
   fore_ = ToColorRef(design.foreColour, fore_) ? fore_ : GetSysColor(COLOR_BTNTEXT);
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 0,
                           0, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (hwnd_ == nullptr) LogSystemError("creating a window");
+  if (hwnd_ == nullptr) system::LogSystemError("creating a window");
   // Sized once its monitor, and so its dpi, is known.
   dpi_ = WindowDpi(hwnd_);
   size_ = {0, 0, design.width, design.height};
@@ -123,7 +123,7 @@ Win32Window::~Win32Window() {
 void Win32Window::MakeControl(const ControlDesign& c) {
   Control& control = controls_[c.id];
   control.design = c;
-  control.caption = Wide(c.caption);
+  control.caption = system::win32::Wide(c.caption);
   control.colour = fore_;
   control.points = c.font.points > 0 ? c.font.points : 9.0f;
   if (c.kind == ControlKind::kProgressBar) {
@@ -273,7 +273,7 @@ void Win32Window::PopupMenu(const Menu& items) {
       AppendMenuW(menu.Get(),
                   MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED) |
                       (item.enabled ? MF_ENABLED : MF_GRAYED),
-                  static_cast<UINT_PTR>(item.command), Wide(item.caption).c_str());
+                  static_cast<UINT_PTR>(item.command), system::win32::Wide(item.caption).c_str());
     }
   }
   POINT at;

@@ -8,8 +8,8 @@
 
 #include "core/catalogue.h"
 #include "core/state_file.h"
-#include "platform/profile.h"
 #include "settings/settings.h"
+#include "system/profile.h"
 #include "temp_dir.h"
 
 namespace norvalume {
@@ -24,7 +24,7 @@ long PeakKiB() {
 }
 
 WorkUnit ReadState(const TempDir& dir, const std::string& content) {
-  const auto files = platform::MakeSystemFileSystem();
+  const auto files = system::MakeSystemFileSystem();
   return ReadStateFile(dir.Write("state.txt", content), *files, {});
 }
 
@@ -63,7 +63,7 @@ TEST(HostileFiles, OddBytes) {
     EXPECT_EQ(ProgressValue(r.progress), c.progress) << c.content.substr(0, 40);
     EXPECT_EQ(r.cpuSeconds, c.cpu) << c.content.substr(0, 40);
     const std::string finish =
-        FinishTimeText(r, dir.Path("state.txt"), *platform::MakeSystemFileSystem());
+        FinishTimeText(r, dir.Path("state.txt"), *system::MakeSystemFileSystem());
     EXPECT_EQ(finish.size(),
               c.progress != 0 && c.cpu != 0 ? 16u : Say(Text::kCannotCalculate).size())
         << finish;
@@ -80,7 +80,7 @@ TEST(HostileFiles, SettingsFiles) {
   dir.Write("Norvalume.ini",
             big + "[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=" + std::string(100000, 'f') + "\r\n");
   EXPECT_EQ(ReadSetting(ini, "SYSTEM", "PAUSEMIN"), "3");
-  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "FILE"), std::string(platform::ProfileValueLimit(), 'f'));
+  EXPECT_EQ(ReadSetting(ini, "SYSTEM", "FILE"), std::string(system::ProfileValueLimit(), 'f'));
   EXPECT_TRUE(WriteSetting(ini, "SYSTEM", "POSX", "15"));
   EXPECT_EQ(TempDir::Contents(ini).substr(0, big.size()), big);
   // A directory where the settings file should be.

@@ -12,7 +12,7 @@
 namespace norvalume {
 namespace {
 
-using platform::LocalDateTime;
+using system::LocalDateTime;
 using testing::FakeFileSystem;
 
 constexpr const char* kPath = "/data/state.txt";

@@ -9,7 +9,7 @@
 #include "core/byte_search.h"
 #include "core/long_line.h"
 #include "core/number_text.h"
-#include "platform/text_codec.h"
+#include "system/text_codec.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     taken.Add(std::string_view(line).substr(at, piece));
   const norvalume::LongLine::Rule rule = taken.Finish();
 
-  const std::string text = norvalume::platform::NarrowToUtf8(line);
+  const std::string text = norvalume::system::NarrowToUtf8(line);
   if (rule.progress != norvalume::byte_search::ContainsWord(text, "prog")) std::abort();
   if (rule.cpuTime != norvalume::byte_search::ContainsWord(text, "cpu")) std::abort();
   if (!Same(RuleValue(rule.valueText), RuleValue(text))) std::abort();

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/profile_encoding.h"
-#include "platform/profile_text.h"
+#include "system/profile_encoding.h"
+#include "system/profile_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Read a line at a time, split at every CR and LF alone (as a file read in pieces is), the
   // lookup finds what it finds in the whole text.
-  norvalume::platform::ProfileLineLookup lookup("SYSTEM", key);
+  norvalume::system::ProfileLineLookup lookup("SYSTEM", key);
   for (std::size_t at = 0, end = 0; at <= text.size(); at = end + 1) {
     end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
@@ -26,14 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         !lookup.Take(std::string_view(text).substr(at, end - at)))
       break;
   }
-  if (lookup.Found() != norvalume::platform::ProfileTextFind(text, "SYSTEM", key)) std::abort();
-  const auto out = norvalume::platform::ProfileTextWrite(text, "SYSTEM", key, value);
+  if (lookup.Found() != norvalume::system::ProfileTextFind(text, "SYSTEM", key)) std::abort();
+  const auto out = norvalume::system::ProfileTextWrite(text, "SYSTEM", key, value);
   if (!out) std::abort();  // the value has no line break
-  if (norvalume::platform::ProfileTextRead(*out, "SYSTEM", key) != value) std::abort();
+  if (norvalume::system::ProfileTextRead(*out, "SYSTEM", key) != value) std::abort();
   // The same edit in place says truly whether anything changed.
   std::string edited = text;
-  const auto edit = norvalume::platform::ProfileTextEdit(edited, "SYSTEM", key, value);
-  if (edited != *out || (edit == norvalume::platform::ProfileEdit::kUnchanged) != (edited == text))
+  const auto edit = norvalume::system::ProfileTextEdit(edited, "SYSTEM", key, value);
+  if (edited != *out || (edit == norvalume::system::ProfileEdit::kUnchanged) != (edited == text))
     std::abort();
 
   // What changed is one line's text, or nothing but an insertion: no other line end moved.
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string removed = text.substr(prefix, text.size() - prefix - suffix);
   if (removed.find_first_of("\r\n") != std::string::npos) std::abort();
 
-  using norvalume::platform::DecodeProfileFile;
-  using norvalume::platform::EncodeProfileFile;
+  using norvalume::system::DecodeProfileFile;
+  using norvalume::system::EncodeProfileFile;
   const auto file = DecodeProfileFile(text);
   const std::string bytes = EncodeProfileFile(file.text, file.encoding);
   const auto again = DecodeProfileFile(bytes);

@@ -9,8 +9,8 @@
 
 #include "core/number_text.h"
 #include "fake_file_system.h"
-#include "platform/profile.h"
 #include "settings/settings.h"
+#include "system/profile.h"
 
 namespace {
 const std::string& Folder() {
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (norvalume::LoadRefreshInterval(ini) != minutes) std::abort();
   const std::string again = norvalume::LoadStatePath(ini, "/opt/state.txt");
-  if (again != statePath.substr(0, norvalume::platform::ProfileValueLimit())) {
+  if (again != statePath.substr(0, norvalume::system::ProfileValueLimit())) {
     // Blanks round a path, or a pair of quotes, are not kept by the file's format; anything else
     // is.
     const std::string& s = statePath;

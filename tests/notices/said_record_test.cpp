@@ -58,7 +58,7 @@ TEST(SaidRecord, WhatIsNoRecordSaysNothingWasSaid) {
 
 TEST(SaidRecord, ReplacedWholeOnTheDisk) {
   testing::TempDir dir;
-  const auto files = platform::MakeSystemFileSystem();
+  const auto files = system::MakeSystemFileSystem();
   const std::string path = dir.Path("Norvalume.notices");
   {
     SaidRecord said(*files, path);

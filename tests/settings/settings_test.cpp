@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fake_file_system.h"
-#include "platform/profile.h"
-#include "platform/profile_encoding.h"
-#include "platform/text_codec.h"
 #include "settings/conversions.h"
+#include "system/profile.h"
+#include "system/profile_encoding.h"
+#include "system/text_codec.h"
 #include "temp_dir.h"
 
 namespace norvalume {
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, StatePathAndLongValues) {
   EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")), "relative/state.txt");
   // A value the program can read whole is saved back whole; a longer one is cut when read, and
   // its line kept as the user wrote it.
-  const std::size_t limit = platform::ProfileValueLimit();
+  const std::size_t limit = system::ProfileValueLimit();
   for (const std::size_t length : {std::size_t{1023}, limit, limit + 1, limit + 977}) {
     const std::string line = "FILE=" + std::string(length, 'a') + "\n";
     Ini("[SYSTEM]\n" + line);
@@ -169,20 +169,20 @@ TEST_F(SettingsTest, StatePathAndLongValues) {
   // The file is in the narrow code page: UTF-8 on Linux, the ANSI code page on Windows, which may
   // lack these characters (then they read back as its default character).
   const std::string state = "/data/ステート.txt";
-  Ini(platform::Utf8ToNarrow("[SYSTEM]\nFILE=" + state + "\n"));
+  Ini(system::Utf8ToNarrow("[SYSTEM]\nFILE=" + state + "\n"));
   EXPECT_EQ(LoadStatePath(path, dir.Path("state.txt")),
-            platform::NarrowToUtf8(platform::Utf8ToNarrow(state)));
+            system::NarrowToUtf8(system::Utf8ToNarrow(state)));
 }
 
 // A settings file as Notepad writes it: UTF-16 with its mark, read and saved as UTF-16.
 TEST_F(SettingsTest, Utf16SettingsFile) {
-  Ini(platform::EncodeProfileFile("[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=/データ/s.txt\r\n",
-                                  platform::ProfileEncoding::kUtf16Le));
+  Ini(system::EncodeProfileFile("[SYSTEM]\r\nPAUSEMIN=3\r\nFILE=/データ/s.txt\r\n",
+                                system::ProfileEncoding::kUtf16Le));
   EXPECT_EQ(LoadRefreshInterval(path), 3);
   EXPECT_EQ(LoadStatePath(path, ""), "/データ/s.txt");
   EXPECT_TRUE(SaveSettings(path, {StartPosition{1500, 4500}, 3, "/データ/t.txt"}));
-  const platform::ProfileFileText saved = platform::DecodeProfileFile(TempDir::Contents(path));
-  EXPECT_EQ(saved.encoding, platform::ProfileEncoding::kUtf16Le);
+  const system::ProfileFileText saved = system::DecodeProfileFile(TempDir::Contents(path));
+  EXPECT_EQ(saved.encoding, system::ProfileEncoding::kUtf16Le);
   EXPECT_NE(saved.text.find("FILE=/データ/t.txt"), std::string::npos);
   EXPECT_NE(saved.text.find("POSX=1500"), std::string::npos);
   EXPECT_EQ(LoadStatePath(path, ""), "/データ/t.txt");
@@ -248,7 +248,7 @@ TEST_F(SettingsTest, AFolderNameOutsideTheCodePage) {
   const std::string utf8 = dir.Path() + "/設定フォルダ/Norvalume.ini";
 #ifdef _WIN32
   // The case in point: this code page (1252 under the test's Wine) cannot spell the folder.
-  ASSERT_NE(platform::NarrowToUtf8(platform::Utf8ToNarrow("設定フォルダ")), "設定フォルダ");
+  ASSERT_NE(system::NarrowToUtf8(system::Utf8ToNarrow("設定フォルダ")), "設定フォルダ");
 #endif
   EXPECT_EQ(LoadRefreshInterval(utf8), 3);
   EXPECT_TRUE(SaveSettings(utf8, {StartPosition{3000, 6000}, 7, "/s"}));

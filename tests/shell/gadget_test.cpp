@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "gadget_fixture.h"
-#include "platform/profile.h"
 #include "shell/layout.h"
+#include "system/profile.h"
 
 namespace norvalume::shell {
 namespace {
@@ -208,7 +208,7 @@ TEST_F(Sequence, ShutdownRemovesTheIconThenSaves) {
 }
 
 TEST_F(Sequence, AStatePathTooLongToReadIsNeverSavedCut) {
-  const std::string longPath = "/" + std::string(platform::ProfileValueLimit() + 20, 'p');
+  const std::string longPath = "/" + std::string(system::ProfileValueLimit() + 20, 'p');
   const std::string ini = dir.Write("Norvalume.ini", "[SYSTEM]\r\nFILE=" + longPath + "\r\n");
   Start(std::nullopt);
   gadget->OnClosing();

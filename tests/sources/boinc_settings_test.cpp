@@ -29,7 +29,7 @@ TEST(BoincSettings, TheSectionAndItsPasswordFile) {
   std::ofstream(passwordFile) << "  s3cret \r\nsecond line\n";
   std::ofstream(ini) << "[SYSTEM]\r\nFILE=x\r\n[BOINC]\r\nHOSTS=localhost\r\nPASSWORD_FILE="
                      << passwordFile << "\r\nPROJECT=alpha\r\n";
-  const auto files = platform::MakeSystemFileSystem();
+  const auto files = system::MakeSystemFileSystem();
   std::vector<std::string> rejected;
   const auto settings = LoadBoincSettings(ini, *files, rejected);
   ASSERT_TRUE(settings);

@@ -25,7 +25,7 @@ TEST(BoincSource, FailingHostsAreAskedLessOftenAndComeBack) {
   settings.password = "pw";
   BoincSource source(
       settings,
-      [&](const HostAddress& a, const std::string& password, platform::Deadline) {
+      [&](const HostAddress& a, const std::string& password, system::Deadline) {
         const std::lock_guard<std::mutex> hold(lock);
         ++asked[a.host];
         HostReport r;

@@ -10,15 +10,15 @@
 
 #include "core/catalogue.h"
 #include "open_menu.h"
-#include "platform/process.h"
 #include "platform/win32/win32_platform.h"
-#include "platform/win32/win32_text.h"
 #include "shell/layout.h"
+#include "system/process.h"
+#include "system/win32/win32_text.h"
 
 int main() {
   _setmode(_fileno(stdout), _O_BINARY);  // lines end in LF, as the test reads them
   using namespace norvalume;
-  UseLanguage(ChooseLanguage("system", platform::DesktopLocale()));
+  UseLanguage(ChooseLanguage("system", system::DesktopLocale()));
   platform::win32::Win32Platform platform;
   platform::WindowDesign design;
   design.width = 2250;
@@ -33,7 +33,7 @@ int main() {
       std::puts("-");  // the system greys a separator: not said
       continue;
     }
-    std::printf("%s%s%s\n", platform::win32::Utf8(line.caption).c_str(),
+    std::printf("%s%s%s\n", system::win32::Utf8(line.caption).c_str(),
                 line.checked ? " [checked]" : "", line.greyed ? " [greyed]" : "");
   }
   return lines.empty() ? 1 : 0;

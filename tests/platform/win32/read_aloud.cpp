@@ -10,11 +10,11 @@
 
 #include <cstdio>
 
-#include "platform/win32/win32_text.h"
+#include "system/win32/win32_text.h"
 
 namespace {
 
-using norvalume::platform::win32::Utf8;
+using norvalume::system::win32::Utf8;
 
 bool Print(const char* what, HWND window) {
   const norvalume::testing::ReadAloud read = norvalume::testing::Read(window);

@@ -1,0 +1,98 @@
+#include "system/posix/posix_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "system/debug_log.h"
+#include "system/hashed_name.h"
+#include "system/posix/posix_fd.h"
+#include "system/posix/posix_folders.h"
+#include "system/posix/posix_replace.h"
+
+namespace norvalume::system::posix {
+namespace {
+
+constexpr std::string_view kHeader = "norvalume journal 1\n";
+constexpr std::string_view kPrefix = "inplace-";
+constexpr std::string_view kSuffix = ".journal";
+
+// Makes each missing folder of path, for this user alone.
+void MakeFolders(const std::string& path) {
+  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) return;
+  }
+}
+
+std::string JournalName(const std::string& target) {
+  return std::string(kPrefix).append(HashedName(target)).append(kSuffix);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::string JournalFolder(bool make) {
+  std::string base;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+    base = state;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+    base = std::string(home) + "/.local/state";
+  else
+    return {};
+  const std::string folder = base + "/norvalume";
+  if (make) MakeFolders(folder);
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !IsPrivateFolder(st)) return {};
+  return folder;
+}
+
+std::string WriteJournal(const std::string& target, const std::string& text) {
+  const std::string folder = JournalFolder(true);
+  if (folder.empty()) {
+    LogDebug("no state folder of this user's own for the journal of " + target);
+    return {};
+  }
+  const std::string path = folder + "/" + JournalName(target);
+  std::string content(kHeader);
+  content.append(target).append(1, '\n').append(text);
+  return ReplaceFile(path, content, nullptr) ? path : std::string();
+}
+
+std::vector<Journal> JournalsOf(const std::string& path) {
+  std::vector<Journal> found;
+  struct stat file {};
+  const std::string folder = JournalFolder(false);  // looking makes nothing
+  if (folder.empty() || ::stat(path.c_str(), &file) != 0) return found;
+  const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd.Valid()) return found;
+  for (const std::string& name : FolderEntries(dirFd.Get())) {
+    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
+    Journal journal;
+    const UniqueFd fd(
+        ::openat(dirFd.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    std::string content;
+    if (!fd.Valid() || ::fstat(fd.Get(), &journal.written) != 0 ||
+        !S_ISREG(journal.written.st_mode) || journal.written.st_uid != ::getuid() ||
+        !ReadAll(fd.Get(), content) || !content.starts_with(kHeader))
+      continue;
+    const std::size_t end = content.find('\n', kHeader.size());
+    if (end == std::string::npos) continue;
+    journal.target = content.substr(kHeader.size(), end - kHeader.size());
+    struct stat target {};
+    if (::stat(journal.target.c_str(), &target) != 0 || !SameFile(target, file)) continue;
+    journal.path = folder + "/" + name;
+    journal.text = content.substr(end + 1);
+    found.push_back(std::move(journal));
+  }
+  return found;
+}
+
+}  // namespace norvalume::system::posix

@@ -1,0 +1,34 @@
+// The Windows file system's existence test: what is there, what is not, what cannot be told.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "system/file_system.h"
+#include "temp_dir.h"
+
+namespace norvalume::system {
+namespace {
+
+TEST(Win32Files, ExamineTellsMissingFromUnexaminable) {
+  testing::TempDir dir;
+  const auto files = MakeSystemFileSystem();
+  const std::string file = dir.Write("skin.gif", "GIF89a");
+  struct Case {
+    std::string path;
+    PathKind expected;
+  };
+  const Case cases[] = {
+      {file, PathKind::kOrdinaryFile},
+      {dir.Path(), PathKind::kNoOrdinaryFile},
+      {dir.Path("missing.gif"), PathKind::kNoOrdinaryFile},
+      {dir.Path("missing\\skin.gif"), PathKind::kNoOrdinaryFile},
+      {dir.Path("*.gif"), PathKind::kUnexaminable},
+      {dir.Path("sk?n.gif"), PathKind::kUnexaminable},
+      {"Q:\\no drive\\skin.gif", PathKind::kUnexaminable},
+  };
+  for (const Case& c : cases) EXPECT_EQ(files->Examine(c.path), c.expected) << c.path;
+}
+
+}  // namespace
+}  // namespace norvalume::system
