@@ -7,20 +7,24 @@
 #include "core/catalogue.h"
 #include "core/number_text.h"
 #include "settings/settings.h"
-#include "sources/boinc_settings.h"
 #include "sources/classic_source.h"
+#include "sources/source_choice.h"
 
 namespace norvalume {
 namespace {
 
-// Why the state file at path gives the gadget nothing to show, or "" when it can be read.
-std::string StateFileProblem(const std::string& path, system::FileSystem& files) {
-  switch (files.Examine(path)) {
-    case system::PathKind::kOrdinaryFile:
-      return files.OpenForReading(path) ? "" : Say(Text::kCommandCannotOpen);
-    case system::PathKind::kNoOrdinaryFile:
-      return Say(files.IsDirectory(path) ? Text::kCommandIsFolder : Text::kCommandNoSuchFile);
-    case system::PathKind::kUnexaminable:
+// Why the state file gives the gadget nothing to show, or "" when it could be read.
+std::string StateFileProblem(StateFileFailure failure) {
+  switch (failure) {
+    case StateFileFailure::kNone:
+      return "";
+    case StateFileFailure::kNoSuchFile:
+      return Say(Text::kCommandNoSuchFile);
+    case StateFileFailure::kFolder:
+      return Say(Text::kCommandIsFolder);
+    case StateFileFailure::kCannotOpen:
+      return Say(Text::kCommandCannotOpen);
+    case StateFileFailure::kUnexaminable:
       break;
   }
   return Say(Text::kCommandUnexaminable);
@@ -91,11 +95,13 @@ int RunStatusCommand(const std::vector<std::string>& args, system::FileSystem& f
   Options options;
   if (const std::optional<int> status = ReadOptions(args, options, files, out, err)) return *status;
 
-  std::unique_ptr<sources::Source> watched;
+  sources::ChosenSource watched;
   std::string statePath;  // the classic state file, when that is what is watched
   std::int32_t minutes = 10;
   if (!options.operands.empty()) {
     statePath = options.operands.front();
+    watched.source = std::make_unique<sources::ClassicSource>(statePath, files);
+    watched.stateFile = true;
   } else {
     const SettingsFile settings =
         options.settingsPath.empty() ? LocateSettings(files) : NamedSettings(options.settingsPath);
@@ -108,24 +114,19 @@ int RunStatusCommand(const std::vector<std::string>& args, system::FileSystem& f
       return 1;
     }
     minutes = LoadRefreshInterval(source);
-    std::vector<std::string> rejected;
-    if (auto boinc = sources::LoadBoincSettings(source, files, rejected)) {
-      for (const std::string& entry : rejected)
-        err += Say(Text::kCommandBadHost, {{"entry", entry}});
-      watched = std::make_unique<sources::BoincSource>(std::move(*boinc));
-    } else {
-      statePath = LoadStatePath(source, settings.defaultStatePath);
-    }
+    statePath = LoadStatePath(source, settings.defaultStatePath);
+    watched = sources::ChooseSource(source, statePath, files);
+    for (const std::string& entry : watched.rejectedHosts)
+      err += Say(Text::kCommandBadHost, {{"entry", entry}});
   }
-  if (!watched) watched = std::make_unique<sources::ClassicSource>(statePath, files);
 
   for (;;) {
-    const sources::Reading reading = watched->Read();
+    const sources::Reading reading = watched.source->Read();
     Print(reading, options.json, out);
     int status = 0;
-    if (!statePath.empty()) {
+    if (watched.stateFile) {
       // Scripts must tell "no state file" from "0 % done".
-      const std::string problem = StateFileProblem(statePath, files);
+      const std::string problem = StateFileProblem(reading.stateFileFailure);
       if (!problem.empty()) {
         err += Say(Text::kCommandUnreadableState, {{"path", statePath}, {"problem", problem}});
         status = 1;

@@ -352,8 +352,18 @@ WorkUnit Applied(const std::optional<Found>& found, WorkUnit unit) {
 
 // The reading when the file could not be opened: none there, or one that cannot be read.
 StateFileReading Unopened(const std::string& path, system::FileSystem& files, WorkUnit unit) {
-  if (!files.IsOrdinaryFile(path)) return {{std::int16_t{0}, 0.0}, false, std::nullopt};
-  return {unit, true, files.ModificationTime(path)};
+  switch (files.Examine(path)) {
+    case system::PathKind::kOrdinaryFile:
+      return {unit, true, files.ModificationTime(path), StateFileFailure::kCannotOpen};
+    case system::PathKind::kNoOrdinaryFile:
+      return {{std::int16_t{0}, 0.0},
+              false,
+              std::nullopt,
+              files.IsDirectory(path) ? StateFileFailure::kFolder : StateFileFailure::kNoSuchFile};
+    case system::PathKind::kUnexaminable:
+      break;
+  }
+  return {{std::int16_t{0}, 0.0}, false, std::nullopt, StateFileFailure::kUnexaminable};
 }
 
 }  // namespace

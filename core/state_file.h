@@ -25,10 +25,14 @@ WorkUnit ReadStateFile(const std::string& path, system::FileSystem& files, WorkU
                        std::size_t tailBlock = kTailBlock);
 // One refresh's reading: the work unit as ReadStateFile gives it, whether an ordinary file was
 // there, and the local time of its last write as the read saw it (nullopt when unknown).
+// Why a state file could not be read.
+enum class StateFileFailure { kNone, kNoSuchFile, kFolder, kCannotOpen, kUnexaminable };
+
 struct StateFileReading {
   WorkUnit unit;
   bool ordinaryFile = false;
   std::optional<LocalDateTime> written;
+  StateFileFailure failure = StateFileFailure::kNone;
 };
 StateFileReading ReadStateFileOnce(const std::string& path, system::FileSystem& files,
                                    WorkUnit unit, std::size_t tailBlock = kTailBlock);

@@ -110,7 +110,6 @@ std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::in
       Say(out, {EventKind::kFinished, false, it->first, last, {}, 0}, true);
     it = tasks_.erase(it);
   }
-  said_.Flush();
   return out;
 }
 

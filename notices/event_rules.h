@@ -50,7 +50,7 @@ struct Notice {
 
 class EventRules {
  public:
-  // said: what was said before, kept up to date; it outlives the rules.
+  // said: what was said before, kept up to date (its file is the caller's); it outlives the rules.
   EventRules(NoticeSettings settings, SaidRecord& said) : settings_(settings), said_(said) {}
 
   // What the reading, made at now (seconds since 1970, UTC), gives to say. The first reading of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace norvalume::notices {
 namespace {
@@ -26,11 +27,9 @@ std::string ReadWhole(system::FileSystem& files, const std::string& path) {
 
 }  // namespace
 
-SaidRecord::SaidRecord(system::FileSystem& files, std::string path)
-    : files_(files), path_(std::move(path)) {
-  if (path_.empty()) return;
-  const std::string text = ReadWhole(files_, path_);
-  if (!std::string_view(text).starts_with(kHeader)) return;  // none, or not ours: nothing said
+SaidRecord SaidRecord::FromText(std::string_view text) {
+  SaidRecord record;
+  if (!text.starts_with(kHeader)) return record;  // none, or not ours: nothing said
   for (std::size_t at = kHeader.size(); at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) break;  // a line without its end was never written whole
@@ -38,9 +37,10 @@ SaidRecord::SaidRecord(system::FileSystem& files, std::string path)
     at = end + 1;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab == 0) continue;
-    entries_.push_back(Entry(line.substr(0, tab), line.substr(tab + 1)));
-    if (entries_.size() > kMaxEntries) entries_.pop_front();
+    record.entries_.push_back(Entry(line.substr(0, tab), line.substr(tab + 1)));
+    if (record.entries_.size() > kMaxEntries) record.entries_.pop_front();
   }
+  return record;
 }
 
 std::string SaidRecord::Entry(std::string_view kind, std::string_view subject) {
@@ -75,11 +75,17 @@ std::string SaidRecord::Text() const {
   return text;
 }
 
-void SaidRecord::Flush() {
-  if (!changed_) return;
-  changed_ = false;
+bool SaidRecord::TakeChanges() {
+  return std::exchange(changed_, false);
+}
+
+SaidRecord LoadSaidRecord(system::FileSystem& files, const std::string& path) {
+  return SaidRecord::FromText(ReadWhole(files, path));
+}
+
+void SaveSaidRecord(system::FileSystem& files, const std::string& path, SaidRecord& record) {
   // Not written: said again after a restart, which is all that is lost.
-  if (!path_.empty()) files_.ReplaceWholeFile(path_, Text());
+  if (record.TakeChanges()) files.ReplaceWholeFile(path, record.Text());
 }
 
 std::string SaidRecordPath(const std::string& settingsPath) {

@@ -4,8 +4,7 @@
 #include "notices/notice_settings.h"
 #include "notices/notice_texts.h"
 #include "notices/said_record.h"
-#include "sources/boinc_settings.h"
-#include "sources/classic_source.h"
+#include "sources/source_choice.h"
 #include "system/clock.h"
 #include "system/debug_log.h"
 #include "system/hashed_name.h"
@@ -39,8 +38,20 @@ platform::Notification NotificationFor(const notices::Notice& notice, std::int64
 
 // The rules and the record they keep, used by one refresh at a time, off the window's thread.
 struct Gadget::Notices {
-  Notices(const notices::NoticeSettings& settings, system::FileSystem& files, std::string path)
-      : said(files, std::move(path)), rules(settings, said) {}
+  Notices(const notices::NoticeSettings& settings, system::FileSystem& fileSystem,
+          std::string recordPath)
+      : files(fileSystem),
+        path(std::move(recordPath)),
+        said(notices::LoadSaidRecord(files, path)),
+        rules(settings, said) {}
+  // What the reading, made at now, gives to say; the record is written once for all of it.
+  std::vector<notices::Notice> Observe(const sources::Reading& reading, std::int64_t now) {
+    std::vector<notices::Notice> news = rules.Observe(reading, now);
+    notices::SaveSaidRecord(files, path, said);
+    return news;
+  }
+  system::FileSystem& files;
+  const std::string path;
   notices::SaidRecord said;
   notices::EventRules rules;
 };
@@ -147,13 +158,10 @@ void Gadget::OnMinuteTick() {
 }
 
 std::shared_ptr<sources::Source> Gadget::MakeSource() {
-  std::vector<std::string> rejected;
-  std::optional<sources::BoincSettings> boinc =
-      sources::LoadBoincSettings(settingsFile_.path, files_, rejected);
-  for (const std::string& entry : rejected)
+  sources::ChosenSource chosen = sources::ChooseSource(settingsFile_.path, statePath_, files_);
+  for (const std::string& entry : chosen.rejectedHosts)
     system::LogDebug("HOSTS: \"" + entry + "\" is no host[:port]; left out");
-  if (boinc) return std::make_shared<sources::BoincSource>(std::move(*boinc));
-  return std::make_shared<sources::ClassicSource>(statePath_, files_);
+  return std::move(chosen.source);
 }
 
 void Gadget::StartNotices() {
@@ -173,7 +181,7 @@ void Gadget::Refresh() {
         sources::Reading reading = source->Read();
         const std::int64_t now = system::UnixNow();
         std::vector<platform::Notification> news;
-        for (const notices::Notice& notice : notices->rules.Observe(reading, now))
+        for (const notices::Notice& notice : notices->Observe(reading, now))
           news.push_back(NotificationFor(notice, now));
         const bool attention = notices->rules.NeedsAttention();
         return [self, reading = std::move(reading), news = std::move(news), attention] {

@@ -62,7 +62,7 @@ class Gadget final : public StatusWindow::Owner {
   SavedSettings ToSave();
   // A later start asked this one to show itself.
   void OnAnotherStart();
-  // The classic state file, or the BOINC clients of the settings' [BOINC] HOSTS.
+  // What the settings say to watch.
   std::shared_ptr<sources::Source> MakeSource();
   // Loads [NOTIFY] and the record of what was said before.
   void StartNotices();

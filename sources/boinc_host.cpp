@@ -39,10 +39,6 @@ class Conversation {
   system::Deadline deadline_;
 };
 
-bool SaysUnauthorized(const std::string& error) {
-  return error.find("unauthorized") != std::string::npos;
-}
-
 }  // namespace
 
 HostReport AskHost(const HostAddress& address, const std::string& password,
@@ -82,7 +78,7 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
 
   Reply<std::vector<Task>> results = ReadResults(resultsReply);
   if (!results.value) {
-    if (SaysUnauthorized(results.error))
+    if (results.refused)
       return failed(HostStatus::kUnauthorized,
                     password.empty() ? "a password is needed" : "the password is refused");
     return failed(HostStatus::kError, results.error);

@@ -18,6 +18,7 @@ std::string Trimmed(std::string_view text) {
 struct Parsed {
   std::optional<XmlDocument> doc;
   std::string error;
+  bool refused = false;  // the client's error is that the request needs the password
 };
 
 Parsed ParseReply(std::string_view reply) {
@@ -36,6 +37,7 @@ Parsed ParseReply(std::string_view reply) {
     parsed.error = "the reply is not a GUI RPC reply";
   } else if (const XmlElement* e = parsed.doc->Child(parsed.doc->Root(), "error")) {
     parsed.error = "the client says: " + Trimmed(e->text);
+    parsed.refused = e->text.find("unauthorized") != std::string::npos;
     parsed.doc.reset();
   }
   return parsed;
@@ -90,7 +92,7 @@ Reply<bool> ReadAuthorized(std::string_view reply) {
   // An unauthorized reply may come as an <error> too, depending on the client's version.
   Parsed p = ParseReply(reply);
   if (!p.doc) {
-    if (p.error.find("unauthorized") != std::string::npos) return {false, ""};
+    if (p.refused) return {false, ""};
     return {std::nullopt, p.error};
   }
   if (p.doc->Child(p.doc->Root(), "authorized")) return {true, ""};
@@ -100,7 +102,7 @@ Reply<bool> ReadAuthorized(std::string_view reply) {
 
 Reply<std::vector<Task>> ReadResults(std::string_view reply) {
   Parsed p = ParseReply(reply);
-  if (!p.doc) return {std::nullopt, p.error};
+  if (!p.doc) return {std::nullopt, p.error, p.refused};
   const XmlDocument& doc = *p.doc;
   const XmlElement* results = doc.Child(doc.Root(), "results");
   if (results == nullptr) return {std::nullopt, "no results in the reply"};

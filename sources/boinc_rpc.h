@@ -28,6 +28,7 @@ template <typename T>
 struct Reply {
   std::optional<T> value;
   std::string error;
+  bool refused = false;  // the client refused the request for want of the password
 };
 
 // The nonce of an auth1 reply.

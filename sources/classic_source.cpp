@@ -13,6 +13,7 @@ Reading ClassicSource::Read() {
   Reading reading;
   reading.texts = ComposeStatusTexts(unit_.progress, FinishTimeText(unit_, read.written));
   reading.answered = read.ordinaryFile;
+  reading.stateFileFailure = read.failure;
   Task task;
   task.name = statePath_;
   task.fractionDone = ProgressValue(unit_.progress);

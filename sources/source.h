@@ -4,6 +4,7 @@
 // so the shell asks it off the window's thread and shows what it hands back.
 #include <string>
 
+#include "core/state_file.h"
 #include "core/status_texts.h"
 #include "sources/watch_status.h"
 
@@ -15,6 +16,7 @@ struct Reading {
   StatusTexts texts;
   std::string summaryClass;  // running, suspended, idle, unreachable, unauthorized
   bool answered = false;     // the file was read, or at least one host answered
+  StateFileFailure stateFileFailure = StateFileFailure::kNone;  // why the state file was not read
 };
 
 class Source {

@@ -16,13 +16,15 @@
 namespace norvalume::system {
 namespace {
 
-// Waits until fd is ready for events; "" when it is, else why not.
-std::string WaitFor(int fd, short events, Deadline deadline) {
+constexpr const char* kNoAnswer = "no answer in time";
+
+// Waits until fd is ready for events; "" when it is, else why not (late, when time ran out).
+std::string WaitFor(int fd, short events, Deadline deadline, const char* late = kNoAnswer) {
   for (;;) {
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, MillisecondsLeft(deadline));
     if (n > 0) return "";
-    if (n == 0) return "no answer in time";
+    if (n == 0) return late;
     if (errno != EINTR) return std::strerror(errno);
   }
 }
@@ -80,8 +82,9 @@ posix::UniqueFd ConnectTo(const addrinfo& a, Deadline deadline, std::string& err
       error = std::strerror(errno);
       return {};
     }
-    if (std::string why = WaitFor(fd.Get(), POLLOUT, deadline); !why.empty()) {
-      error = why == "no answer in time" ? "no connection in time" : why;
+    if (std::string why = WaitFor(fd.Get(), POLLOUT, deadline, "no connection in time");
+        !why.empty()) {
+      error = why;
       return {};
     }
     int result = 0;

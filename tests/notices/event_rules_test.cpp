@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_file_system.h"
 #include "notices/said_record.h"
 
 namespace norvalume::notices {
@@ -64,14 +63,16 @@ struct Watching {
   std::vector<std::string> Next(const Reading& r, std::int64_t minutes = 1) {
     now += minutes * kMinute;
     std::vector<std::string> said_;
-    for (const Notice& n : rules.Observe(r, now))
+    const std::vector<Notice> notices = rules.Observe(r, now);
+    if (said.TakeChanges()) ++recordWrites;  // as the gadget writes it: once a refresh
+    for (const Notice& n : notices)
       said_.push_back(std::string(EventKindName(n.kind)) + (n.cleared ? " cleared " : " ") +
                       (n.kind == EventKind::kUnreachable ? n.task.host : n.task.name));
     return said_;
   }
-  testing::FakeFileSystem files;
-  SaidRecord said{files, "/cfg/Norvalume.notices"};
+  SaidRecord said;
   EventRules rules;
+  int recordWrites = 0;
   std::int64_t now = kStart;
 };
 
@@ -213,7 +214,7 @@ TEST(EventRules, ARestartDoesNotSayAgainWhatWasSaid) {
   EXPECT_EQ(first.Next(FromHost({due})), Said{"late due"});
   EXPECT_EQ(first.Next(FromHost({due}), 30), Said{"stalled due"});
   // The next gadget reads the record the first one wrote.
-  SaidRecord said(first.files, "/cfg/Norvalume.notices");
+  SaidRecord said = SaidRecord::FromText(first.said.Text());
   EventRules again(AllKinds(), said);
   EXPECT_TRUE(again.Observe(FromHost({due}), kStart + 40 * kMinute).empty());
   EXPECT_TRUE(again.Observe(FromHost({due}), kStart + 80 * kMinute).empty());
@@ -233,9 +234,9 @@ TEST(EventRules, ManyTasksEachOnce) {
   }
   run.Next(FromHost(running));
   EXPECT_EQ(run.Next(FromHost(done)).size(), 300u);
-  EXPECT_EQ(run.files.replacements, 1);  // the record is written once a refresh
+  EXPECT_EQ(run.recordWrites, 1);  // the record is written once a refresh
   EXPECT_TRUE(run.Next(FromHost(done)).empty());
-  EXPECT_EQ(run.files.replacements, 1);
+  EXPECT_EQ(run.recordWrites, 1);
 }
 
 }  // namespace

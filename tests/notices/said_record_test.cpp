@@ -17,14 +17,14 @@ constexpr char kPath[] = "/cfg/Norvalume.notices";
 TEST(SaidRecord, KeptAcrossStartsBoundedAndSafe) {
   testing::FakeFileSystem files;
   {
-    SaidRecord said(files, kPath);
+    SaidRecord said = LoadSaidRecord(files, kPath);
     said.Add("late", "h:1 u task\nwith\ta break");
     for (int i = 0; i < 600; ++i) said.Add("finished", "task " + std::to_string(i));
     said.Add("finished", std::string(5000, 'x'));
     said.Remove("finished", "task 599");
-    said.Flush();
+    SaveSaidRecord(files, kPath, said);
   }
-  SaidRecord again(files, kPath);
+  SaidRecord again = LoadSaidRecord(files, kPath);
   EXPECT_FALSE(again.Has("late", "h:1 u task\nwith\ta break"));  // the oldest went first
   EXPECT_FALSE(again.Has("finished", "task 0"));
   EXPECT_TRUE(again.Has("finished", "task 598"));
@@ -52,7 +52,7 @@ TEST(SaidRecord, WhatIsNoRecordSaysNothingWasSaid) {
   };
   for (const auto& c : cases) {
     files.files[kPath].content = c.content;
-    EXPECT_EQ(SaidRecord(files, kPath).Has("late", "t"), c.late) << c.name;
+    EXPECT_EQ(LoadSaidRecord(files, kPath).Has("late", "t"), c.late) << c.name;
   }
 }
 
@@ -61,12 +61,12 @@ TEST(SaidRecord, ReplacedWholeOnTheDisk) {
   const auto files = system::MakeSystemFileSystem();
   const std::string path = dir.Path("Norvalume.notices");
   {
-    SaidRecord said(*files, path);
+    SaidRecord said = LoadSaidRecord(*files, path);
     said.Add("failed", "h:1 u t");
     EXPECT_TRUE(testing::TempDir::Contents(path).empty());  // not before the refresh's end
-    said.Flush();
+    SaveSaidRecord(*files, path, said);
   }
-  EXPECT_TRUE(SaidRecord(*files, path).Has("failed", "h:1 u t"));
+  EXPECT_TRUE(LoadSaidRecord(*files, path).Has("failed", "h:1 u t"));
   EXPECT_EQ(testing::TempDir::Contents(path), "norvalume said 1\nfailed\th:1 u t\n");
   EXPECT_EQ(SaidRecordPath(dir.Path("Norvalume.ini")), dir.Path("Norvalume.notices"));
   EXPECT_EQ(SaidRecordPath("/etc/x.d/settings"), "/etc/x.d/settings.notices");
