@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -36,12 +37,16 @@ class TopLevel final : public QWidget {
   }
 
   // Workaround for openbox (and window managers like it) on X11: a utility window is pushed out of
-  // the space panels reserve as it is mapped, though a move after mapping is accepted. The place
-  // the window is shown at is asked for again until it is first painted.
+  // the space panels reserve as it is mapped, though a move after mapping is accepted. On a busy
+  // machine the push comes after the first paint, so for a few seconds after showing, until the
+  // user presses on it, a move the program did not ask for is moved back.
   void KeepPlaceWhenMapped() {
     placeToKeep_ = frameGeometry().topLeft();
     keepingPlace_ = true;
+    shownFor_.start();
   }
+  // The program moved the window: that is the place to keep.
+  void PlaceAskedFor(QPoint place) { placeToKeep_ = place; }
 
  protected:
   void showEvent(QShowEvent*) override {
@@ -50,16 +55,16 @@ class TopLevel final : public QWidget {
     SkipTaskbar(*this);
   }
   void moveEvent(QMoveEvent*) override {
-    if (keepingPlace_ && !moving_ && frameGeometry().topLeft() != placeToKeep_) move(placeToKeep_);
-  }
-  void paintEvent(QPaintEvent*) override {
-    if (keepingPlace_) {
+    if (!keepingPlace_) return;
+    if (shownFor_.hasExpired(kKeepPlaceMilliseconds)) {
       keepingPlace_ = false;
-      if (frameGeometry().topLeft() != placeToKeep_) move(placeToKeep_);
+      return;
     }
-    window_.PaintSurface(*this);
+    if (frameGeometry().topLeft() != placeToKeep_) move(placeToKeep_);
   }
+  void paintEvent(QPaintEvent*) override { window_.PaintSurface(*this); }
   void mousePressEvent(QMouseEvent* e) override {
+    keepingPlace_ = false;  // the user's moves stand
     if (const auto button = ToMouseButton(e->button()))
       Dispatch([&] { window_.Events().OnMousePress(0, *button); });
   }
@@ -90,8 +95,10 @@ class TopLevel final : public QWidget {
   QtWindow& window_;
   QPoint moveOffset_;
   bool moving_ = false;
+  static constexpr qint64 kKeepPlaceMilliseconds = 3000;
   QPoint placeToKeep_;
   bool keepingPlace_ = false;
+  QElapsedTimer shownFor_;
 };
 
 namespace {
@@ -230,6 +237,7 @@ void QtWindow::Move(float left, float top, float width, float height) {
   const QRect r(forms::ToPixels(left, tx), forms::ToPixels(top, ty), forms::ToPixels(width, tx),
                 forms::ToPixels(height, ty));
   window_->setGeometry(r);
+  window_->PlaceAskedFor(window_->frameGeometry().topLeft());
   if (design_.persistentSurface) EnsureSurface(r.size());
 }
 
