@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cmath>
 
@@ -28,6 +29,8 @@ class TopLevel final : public QWidget {
   explicit TopLevel(QtWindow& window)
       : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), window_(window) {
     setFocusPolicy(Qt::StrongFocus);
+    placeCheck_.setInterval(200);
+    QObject::connect(&placeCheck_, &QTimer::timeout, [this] { CheckPlace(); });
   }
 
   void FollowPointer() {
@@ -38,12 +41,14 @@ class TopLevel final : public QWidget {
 
   // Workaround for openbox (and window managers like it) on X11: a utility window is pushed out of
   // the space panels reserve as it is mapped, though a move after mapping is accepted. On a busy
-  // machine the push comes after the first paint, so for a few seconds after showing, until the
-  // user presses on it, a move the program did not ask for is moved back.
+  // machine the push comes after the first paint, or while Qt's own move back is still on its way
+  // (then Qt believes the window moved back when it did not), so for a few seconds after showing,
+  // until the user presses on it, the place is held against what Qt hears and the X server says.
   void KeepPlaceWhenMapped() {
     placeToKeep_ = frameGeometry().topLeft();
     keepingPlace_ = true;
     shownFor_.start();
+    placeCheck_.start();
   }
   // The program moved the window: that is the place to keep.
   void PlaceAskedFor(QPoint place) { placeToKeep_ = place; }
@@ -55,16 +60,12 @@ class TopLevel final : public QWidget {
     SkipTaskbar(*this);
   }
   void moveEvent(QMoveEvent*) override {
-    if (!keepingPlace_) return;
-    if (shownFor_.hasExpired(kKeepPlaceMilliseconds)) {
-      keepingPlace_ = false;
-      return;
-    }
+    if (!StillKeepingPlace()) return;
     if (frameGeometry().topLeft() != placeToKeep_) move(placeToKeep_);
   }
   void paintEvent(QPaintEvent*) override { window_.PaintSurface(*this); }
   void mousePressEvent(QMouseEvent* e) override {
-    keepingPlace_ = false;  // the user's moves stand
+    StopKeepingPlace();  // the user's moves stand
     if (const auto button = ToMouseButton(e->button()))
       Dispatch([&] { window_.Events().OnMousePress(0, *button); });
   }
@@ -95,10 +96,27 @@ class TopLevel final : public QWidget {
   QtWindow& window_;
   QPoint moveOffset_;
   bool moving_ = false;
-  static constexpr qint64 kKeepPlaceMilliseconds = 3000;
+  bool StillKeepingPlace() {
+    if (keepingPlace_ && shownFor_.hasExpired(kKeepPlaceMilliseconds)) StopKeepingPlace();
+    return keepingPlace_;
+  }
+  void StopKeepingPlace() {
+    keepingPlace_ = false;
+    placeCheck_.stop();
+  }
+  void CheckPlace() {
+    if (!StillKeepingPlace() || !isVisible()) return;
+    // The X server counts device pixels.
+    const QPoint wanted = (QPointF(placeToKeep_) * devicePixelRatioF()).toPoint();
+    if (const std::optional<QPoint> at = StandsAt(*this); at && *at != wanted)
+      AskToMove(*this, wanted);
+  }
+
+  static constexpr qint64 kKeepPlaceMilliseconds = 5000;
   QPoint placeToKeep_;
   bool keepingPlace_ = false;
   QElapsedTimer shownFor_;
+  QTimer placeCheck_;
 };
 
 namespace {

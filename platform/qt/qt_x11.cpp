@@ -23,7 +23,35 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
+xcb_connection_t* Connection() {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 }  // namespace
+
+std::optional<QPoint> StandsAt(QWidget& window) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr || window.windowHandle() == nullptr) return std::nullopt;
+  const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+      connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+  if (reply == nullptr) return std::nullopt;
+  const QPoint at(reply->dst_x, reply->dst_y);
+  std::free(reply);
+  return at;
+}
+
+void AskToMove(QWidget& window, QPoint to) {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr || window.windowHandle() == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
+  const std::uint32_t place[] = {static_cast<std::uint32_t>(to.x()),
+                                 static_cast<std::uint32_t>(to.y())};
+  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+  xcb_flush(connection);
+}
 
 void SkipTaskbar(QWidget& window) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
