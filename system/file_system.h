@@ -82,6 +82,11 @@ class FileSystem {
   // Opens an ordinary file (as Examine tells them) for reading without ever blocking; nullptr
   // when there is none or it cannot be opened.
   virtual std::unique_ptr<ByteReader> OpenForReading(const std::string& path) = 0;
+  // As OpenForReading, for a file of the program's own (the record of what was told): a link
+  // standing at path is not followed.
+  virtual std::unique_ptr<ByteReader> OpenOwnFileForReading(const std::string& path) {
+    return OpenForReading(path);
+  }
   // Local date and time of the last write to path, to the second; nullopt when it cannot be read.
   virtual std::optional<LocalDateTime> ModificationTime(const std::string& path) = 0;
   // Makes the file at path hold bytes, in one step: a reader finds the old text or the new, also

@@ -97,6 +97,20 @@ bool MakeFolders(const std::string& path) {
 }
 
 class PosixFileSystem final : public FileSystem {
+  std::unique_ptr<ByteReader> Open(const std::string& path, int flags) {
+    // O_NONBLOCK: a FIFO swapped in after the ordinary-file test must not block the refresh. It
+    // changes nothing for the ordinary file that is read.
+    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags));
+    if (!fd.Valid()) {
+      // Gone since it was found is no failure: the client may be replacing it.
+      if (errno != ENOENT) LogSystemError("opening " + path);
+      return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    return std::make_unique<FdReader>(std::move(fd), path, st);
+  }
+
  public:
   std::string ProgramFile(std::string_view name) override {
     std::string dir = ExecutableDirectory();
@@ -164,17 +178,11 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::unique_ptr<ByteReader> OpenForReading(const std::string& path) override {
-    // O_NONBLOCK: a FIFO swapped in after the ordinary-file test must not block the refresh. It
-    // changes nothing for the ordinary file that is read.
-    posix::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd.Valid()) {
-      // Gone since it was found is no failure: the client may be replacing it.
-      if (errno != ENOENT) LogSystemError("opening " + path);
-      return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
-    return std::make_unique<FdReader>(std::move(fd), path, st);
+    return Open(path, 0);
+  }
+
+  std::unique_ptr<ByteReader> OpenOwnFileForReading(const std::string& path) override {
+    return Open(path, O_NOFOLLOW);
   }
 
   bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {

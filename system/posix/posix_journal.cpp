@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -17,7 +18,7 @@
 namespace norvalume::system::posix {
 namespace {
 
-constexpr std::string_view kHeader = "norvalume journal 1\n";
+constexpr std::string_view kHeader = "norvalume journal 2\n";
 constexpr std::string_view kPrefix = "inplace-";
 constexpr std::string_view kSuffix = ".journal";
 
@@ -31,10 +32,6 @@ void MakeFolders(const std::string& path) {
 
 std::string JournalName(const std::string& target) {
   return std::string(kPrefix).append(HashedName(target)).append(kSuffix);
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -54,7 +51,8 @@ std::string JournalFolder(bool make) {
   return folder;
 }
 
-std::string WriteJournal(const std::string& target, const std::string& text) {
+std::string WriteJournal(const std::string& target, const struct stat& file,
+                         const std::string& text) {
   const std::string folder = JournalFolder(true);
   if (folder.empty()) {
     LogDebug("no state folder of this user's own for the journal of " + target);
@@ -62,7 +60,9 @@ std::string WriteJournal(const std::string& target, const std::string& text) {
   }
   const std::string path = folder + "/" + JournalName(target);
   std::string content(kHeader);
-  content.append(target).append(1, '\n').append(text);
+  content.append(target).append(1, '\n');
+  content.append(std::to_string(file.st_dev)).append(1, ' ');
+  content.append(std::to_string(file.st_ino)).append(1, '\n').append(text);
   return ReplaceFile(path, content, nullptr) ? path : std::string();
 }
 
@@ -70,7 +70,8 @@ std::vector<Journal> JournalsOf(const std::string& path) {
   std::vector<Journal> found;
   struct stat file {};
   const std::string folder = JournalFolder(false);  // looking makes nothing
-  if (folder.empty() || ::stat(path.c_str(), &file) != 0) return found;
+  if (folder.empty()) return found;
+  if (::stat(path.c_str(), &file) != 0) file = {};  // gone, or a link to nothing: found by name
   const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dirFd.Valid()) return found;
   for (const std::string& name : FolderEntries(dirFd.Get())) {
@@ -84,12 +85,18 @@ std::vector<Journal> JournalsOf(const std::string& path) {
         !ReadAll(fd.Get(), content) || !content.starts_with(kHeader))
       continue;
     const std::size_t end = content.find('\n', kHeader.size());
-    if (end == std::string::npos) continue;
+    const std::size_t idEnd = end == std::string::npos ? end : content.find('\n', end + 1);
+    if (idEnd == std::string::npos) continue;
     journal.target = content.substr(kHeader.size(), end - kHeader.size());
-    struct stat target {};
-    if (::stat(journal.target.c_str(), &target) != 0 || !SameFile(target, file)) continue;
+    unsigned long long device = 0, inode = 0;
+    if (std::sscanf(content.c_str() + end + 1, "%llu %llu", &device, &inode) != 2) continue;
+    journal.device = static_cast<dev_t>(device);
+    journal.inode = static_cast<ino_t>(inode);
+    // Its own name, or the file it was made for under another: a link swapped in is refused later.
+    if (journal.target != path && !(journal.device == file.st_dev && journal.inode == file.st_ino))
+      continue;
     journal.path = folder + "/" + name;
-    journal.text = content.substr(end + 1);
+    journal.text = content.substr(idEnd + 1);
     found.push_back(std::move(journal));
   }
   return found;

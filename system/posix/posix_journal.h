@@ -1,10 +1,10 @@
 #pragma once
 // The journal of a file written in place (where its folder allows no temporary file): the whole
 // new text, synced in the user's own state folder before the file is touched and removed once the
-// file is synced. A journal still there at the next start tells of a write cut short.
+// file is synced. A journal still there at the next start tells of a write cut short. It names
+// the file by path and by device and file number, so that its recovery writes that file alone.
 #include <sys/stat.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +14,16 @@ namespace norvalume::system::posix {
 // there is none, or it is not the user's own.
 std::string JournalFolder(bool make);
 
-// Writes target's journal, holding text; its path, or "" (logged) when it cannot be written.
-std::string WriteJournal(const std::string& target, const std::string& text);
+// Writes the journal of target, the file file describes, holding text; its path, or "" (logged)
+// when it cannot be written.
+std::string WriteJournal(const std::string& target, const struct stat& file,
+                         const std::string& text);
 
 struct Journal {
-  std::string path;        // the journal's own file
-  std::string target;      // the file written in place
+  std::string path;    // the journal's own file
+  std::string target;  // the file written in place
+  dev_t device = 0;    // and what it was
+  ino_t inode = 0;
   std::string text;        // what it was to hold
   struct stat written {};  // the journal's state: when it was written
 };

@@ -51,22 +51,39 @@ posix::UniqueFd OpenOrdinaryFile(const std::string& path, ReadResult& result, st
   return fd;
 }
 
-// The file's text, a UTF-16 file's as UTF-8 (file.encoding says which it was).
-ReadResult ReadWhole(const std::string& path, ProfileFileText& file) {
-  ReadResult result;
-  struct stat st {};
-  const posix::UniqueFd fd = OpenOrdinaryFile(path, result, st);
-  if (result != ReadResult::kOk) return result;
+// Decodes what is left of fd, a file of size bytes, as a profile file's text (file.encoding says
+// which it was); false on a read error.
+bool ReadWhole(int fd, off_t size, ProfileFileText& file) {
   std::string text;
   // Read into room of the file's size: growing by doubling would hold two copies for a moment.
   constexpr off_t kLargestReserve = off_t{256} << 20;
   // The room to spare lets a save's edits of it stay where they are.
-  text.reserve(static_cast<std::size_t>(std::min(st.st_size, kLargestReserve)) + 4096);
-  if (!posix::ReadAll(fd.Get(), text)) {
-    LogSystemError("reading " + path);
+  text.reserve(static_cast<std::size_t>(std::min(size, kLargestReserve)) + 4096);
+  if (!posix::ReadAll(fd, text)) return false;
+  file = DecodeProfileFile(std::move(text));
+  return true;
+}
+
+// The file a save is to replace, opened once without following a link: read through this
+// descriptor, and written through it where it is written in place, so that nobody can swap
+// another file in between. Opened for writing too where the user may write it.
+ReadResult OpenForSave(const std::string& path, posix::UniqueFd& fd, struct stat& st) {
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  fd = posix::UniqueFd(::open(path.c_str(), O_RDWR | flags));
+  if (!fd.Valid() && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+    fd = posix::UniqueFd(::open(path.c_str(), O_RDONLY | flags));
+  if (!fd.Valid()) {
+    if (errno == ENOENT) return ReadResult::kMissing;
+    if (errno == ELOOP)
+      LogDebug(path + " became a link while it was being saved: nothing written");
+    else
+      LogSystemError("opening " + path);
     return ReadResult::kFailed;
   }
-  file = DecodeProfileFile(std::move(text));
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    LogDebug(path + " is not an ordinary file");
+    return ReadResult::kFailed;
+  }
   return ReadResult::kOk;
 }
 
@@ -198,13 +215,20 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
                      const std::string& file) {
   std::string target;
   if (file.empty() || !ResolveLinks(file, target)) return false;
-  ProfileFileText current;
-  const ReadResult read = ReadWhole(target, current);
+  posix::OpenedTarget old;
+  posix::UniqueFd fd;
+  const ReadResult read = OpenForSave(target, fd, old.st);
   if (read == ReadResult::kFailed) return false;
-  struct stat old {};
-  const bool exists = read == ReadResult::kOk && ::stat(target.c_str(), &old) == 0;
+  const bool exists = read == ReadResult::kOk;
+  ProfileFileText current;
+  if (exists && !ReadWhole(fd.Get(), old.st.st_size, current)) {
+    LogSystemError("reading " + target);
+    return false;
+  }
+  old.fd = fd.Get();
   // A file without any write permission is read-only, also for a superuser.
-  if (exists && ((old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+  if (exists &&
+      ((old.st.st_mode & 0222) == 0 || (::fcntl(fd.Get(), F_GETFL) & O_ACCMODE) != O_RDWR)) {
     LogDebug(target + " is read-only: nothing written");
     return false;
   }
@@ -220,7 +244,7 @@ bool ProfileWriteAll(const std::string& section, const ProfileEntries& entries,
     changed = changed || edit == ProfileEdit::kChanged;
   }
   if (exists && !changed) return all;
-  const struct stat* keep = exists ? &old : nullptr;
+  const posix::OpenedTarget* keep = exists ? &old : nullptr;
   if (current.encoding == ProfileEncoding::kEightBit)
     return posix::ReplaceFile(target, text, keep) && all;
   return posix::ReplaceFile(target, EncodeProfileFile(text, current.encoding), keep) && all;

@@ -33,35 +33,56 @@ bool Failed(const std::string& what) {
   return false;
 }
 
-// Writes text over the file itself: the room is claimed first, so that a full disk fails before
-// anything is overwritten. Keeps the file's hard links and extended attributes. touched: whether
-// the file may have changed.
-bool WriteInPlace(const std::string& target, const std::string& text, bool& touched) {
+// Writes text over the open file fd (named target in what is logged): the room is claimed first,
+// so that a full disk fails before anything is overwritten. Keeps the file's hard links and
+// extended attributes. touched: whether the file may have changed.
+bool WriteInPlace(int fd, const std::string& target, const std::string& text, bool& touched) {
   touched = false;
-  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) return Failed("opening " + target + " to write it in place");
   const auto size = static_cast<off_t>(text.size());
-  if (const int error = ::posix_fallocate(fd.Get(), 0, size); error != 0) {
+  if (const int error = ::posix_fallocate(fd, 0, size); error != 0) {
     errno = error;
     return Failed("making room in " + target);
   }
   touched = true;
-  bool ok = WriteAll(fd.Get(), text) || Failed("writing " + target + " in place");
-  ok = ok && (::ftruncate(fd.Get(), size) == 0 || Failed("cutting " + target + " to its length"));
-  ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + target + " to disk"));
-  return (fd.Close() || Failed("closing " + target)) && ok;
+  bool ok = ::lseek(fd, 0, SEEK_SET) == 0 || Failed("writing " + target + " in place");
+  ok = ok && (WriteAll(fd, text) || Failed("writing " + target + " in place"));
+  ok = ok && (::ftruncate(fd, size) == 0 || Failed("cutting " + target + " to its length"));
+  return ok && (::fsync(fd) == 0 || Failed("writing " + target + " to disk"));
 }
 
-// For a file the user may write in a folder where no temporary file can be made, as Windows
-// writes: in place, the whole new text first kept in a journal, so that a write cut short is
-// finished at the next start. Without a state folder for the journal it is written all the same.
-bool OverwriteFile(const std::string& target, const std::string& text) {
-  const std::string journal = WriteJournal(target, text);
+// For a file the user may write where no temporary file can replace it (its folder allows none,
+// or other names link to it), as Windows writes: in place, through the descriptor it was read by,
+// the whole new text first kept in a journal, so that a write cut short is finished at the next
+// start. Without a state folder for the journal it is written all the same.
+bool OverwriteFile(const std::string& target, const std::string& text, const OpenedTarget& old) {
+  if ((old.st.st_mode & 0222) == 0 || (::fcntl(old.fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    LogDebug(target + " cannot be written in place: it was not opened for writing");
+    return false;
+  }
+  const std::string journal = WriteJournal(target, old.st, text);
   bool touched = false;
-  const bool ok = WriteInPlace(target, text, touched);
+  const bool ok = WriteInPlace(old.fd, target, text, touched);
   // A write that failed part-way is finished from the journal at the next start.
   if (!journal.empty() && (ok || !touched)) ::unlink(journal.c_str());
   return ok;
+}
+
+// Opens journal's target for its recovery without following a link, when it is still the file the
+// journal was made for; invalid (logged) otherwise.
+UniqueFd OpenJournalTarget(const Journal& journal) {
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  UniqueFd fd(::open(journal.target.c_str(), O_RDWR | flags));
+  if (!fd.Valid() && errno == EACCES)
+    fd = UniqueFd(::open(journal.target.c_str(), O_WRONLY | flags));
+  struct stat st {};
+  if (!fd.Valid()) {
+    LogSystemError("opening " + journal.target + " to finish its save");
+  } else if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != journal.device ||
+             st.st_ino != journal.inode) {
+    LogDebug(journal.target + " is no longer the file whose save was cut short: not written");
+    fd = UniqueFd();
+  }
+  return fd;
 }
 
 // The folder of target ("." for a bare name), and the temporary files' name before their suffix.
@@ -78,12 +99,10 @@ std::pair<std::string, std::string> TemporaryPrefix(const std::string& target) {
 // was changed by someone after the write was cut short.
 constexpr int kLongestInPlaceWrite = 60;
 
-// Whether the file at path holds exactly text.
-bool ReadsAs(const std::string& path, const std::string& text) {
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.Valid()) return false;
+// Whether the open file fd holds exactly text (false when it cannot be read).
+bool ReadsAs(int fd, const std::string& text) {
   std::string content;
-  return ReadAll(fd.Get(), content) && content == text;
+  return ::lseek(fd, 0, SEEK_SET) == 0 && ReadAll(fd, content) && content == text;
 }
 
 // What mkostemp puts for its six Xs.
@@ -98,20 +117,22 @@ bool IsTemporarySuffix(std::string_view suffix) {
 
 void RecoverInterruptedSaves(const std::string& target) {
   for (const Journal& journal : JournalsOf(target)) {
+    const UniqueFd fd = OpenJournalTarget(journal);
+    if (!fd.Valid()) continue;  // the journal stays: its file may come back
     struct stat now {};
     const bool changedSince =
-        ::stat(journal.target.c_str(), &now) == 0 &&
+        ::fstat(fd.Get(), &now) == 0 &&
         now.st_mtim.tv_sec > journal.written.st_mtim.tv_sec + kLongestInPlaceWrite;
     bool ok = true;
     if (changedSince) {
       // Written to after the save cut short: someone's later text is kept.
       LogDebug(journal.target + " changed after a save of it was cut short: kept as it is");
-    } else if (ReadsAs(journal.target, journal.text)) {
+    } else if (ReadsAs(fd.Get(), journal.text)) {
       // The write had ended; only its journal was left.
     } else {
       LogDebug("finishing the save of " + journal.target + " that was cut short");
       bool touched = false;
-      ok = WriteInPlace(journal.target, journal.text, touched);
+      ok = WriteInPlace(fd.Get(), journal.target, journal.text, touched);
     }
     if (ok) ::unlink(journal.path.c_str());
   }
@@ -135,7 +156,9 @@ void RemoveLeftoverTemporaries(const std::string& target) {
   }
 }
 
-bool ReplaceFile(const std::string& target, const std::string& text, const struct stat* old) {
+bool ReplaceFile(const std::string& target, const std::string& text, const OpenedTarget* old) {
+  // A file of several names is written in place, so that every name sees the new text.
+  if (old != nullptr && old->st.st_nlink > 1) return OverwriteFile(target, text, *old);
   const auto [dir, prefix] = TemporaryPrefix(target);
   const std::size_t slash = target.rfind('/');
   std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
@@ -144,20 +167,21 @@ bool ReplaceFile(const std::string& target, const std::string& text, const struc
   if (!fd.Valid()) {
     if (old != nullptr && (errno == EACCES || errno == EPERM)) {
       LogSystemError("no temporary file beside " + target + ", writing it in place");
-      return OverwriteFile(target, text);
+      return OverwriteFile(target, text, *old);
     }
     return Failed("making a temporary file beside " + target);
   }
   bool ok = WriteAll(fd.Get(), text) || Failed("writing " + temp);
   if (ok && old != nullptr) {
-    if (::fchown(fd.Get(), old->st_uid, old->st_gid) != 0) {
+    if (::fchown(fd.Get(), old->st.st_uid, old->st.st_gid) != 0) {
       // Not permitted for other users' files; the permissions below are what matter.
     }
   }
-  ok = ok && (::fchmod(fd.Get(), old != nullptr ? (old->st_mode & 07777) : NewFileMode()) == 0 ||
+  ok = ok && (::fchmod(fd.Get(), old != nullptr ? (old->st.st_mode & 07777) : NewFileMode()) == 0 ||
               Failed("setting the permissions of " + temp));
   ok = ok && (::fsync(fd.Get()) == 0 || Failed("writing " + temp + " to disk"));
   ok = (fd.Close() || Failed("closing " + temp)) && ok;
+  // A rename replaces the name itself: whatever stands there now, nothing it points to is written.
   ok = ok && (::rename(temp.c_str(), target.c_str()) == 0 ||
               Failed("replacing " + target + " by " + temp));
   if (!ok) {
