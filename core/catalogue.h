@@ -58,6 +58,12 @@ namespace norvalume {
   X(kNoticeUnreachable, "notice.unreachable")              \
   X(kNoticeUnreachableBody, "notice.unreachable_body")     \
   X(kNoticeUnreachableReason, "notice.unreachable_reason") \
+  X(kNoticeGroupFinished, "notice.group_finished")         \
+  X(kNoticeGroupFailed, "notice.group_failed")             \
+  X(kNoticeGroupMoving, "notice.group_moving")             \
+  X(kNoticeGroupStalled, "notice.group_stalled")           \
+  X(kNoticeGroupLate, "notice.group_late")                 \
+  X(kNoticeGroupMore, "notice.group_more")                 \
   X(kGadgetUsage, "gadget.usage")                          \
   X(kCommandUsage, "command.usage")                        \
   X(kCommandSettingsFile, "command.settings_file")         \

@@ -1,7 +1,9 @@
 #include "notices/event_rules.h"
 
 #include <cmath>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "notices/said_record.h"
 
@@ -107,10 +109,35 @@ std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::in
       continue;
     }
     if (last.state == TaskState::kRunning)
-      Say(out, {EventKind::kFinished, false, it->first, last, {}, 0}, true);
+      Say(out, {EventKind::kFinished, false, it->first, last, {}, 0, {}}, false);
     it = tasks_.erase(it);
   }
+  ForgetWhatIsGone(reading);
   return out;
+}
+
+void EventRules::ForgetWhatIsGone(const sources::Reading& reading) {
+  // Hosts whose listing is whole now, and every host watched, by their subjects.
+  std::set<std::string, std::less<>> answered, watched;
+  for (const sources::HostCondition& h : reading.status.hosts) {
+    watched.insert(HostSubject(h.host, h.port));
+    if (h.status == HostStatus::kOk) answered.insert(HostSubject(h.host, h.port));
+  }
+  const bool classic = reading.status.hosts.empty();
+  if (classic && !reading.answered) return;
+  // The tasks listed now, and those of hosts that did not answer, as last seen.
+  std::set<std::string, std::less<>> listed;
+  for (const auto& [subject, seen] : tasks_) listed.insert(SaidRecord::KeptSubject(subject));
+  using Standing = SaidRecord::Standing;
+  said_.Prune([&](std::string_view kind, std::string_view subject) {
+    // A task's subject starts with its host's, up to the first blank.
+    const std::string_view host = subject.substr(0, subject.find(' '));
+    if (kind == EventKindName(EventKind::kUnreachable))
+      return classic || watched.count(host) != 0 ? Standing::kWatched : Standing::kGone;
+    if (listed.count(subject) != 0) return Standing::kWatched;
+    if (classic || answered.count(host) != 0) return Standing::kGone;
+    return watched.count(host) != 0 ? Standing::kUnknown : Standing::kGone;
+  });
 }
 
 void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::int64_t now) {
@@ -122,16 +149,18 @@ void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::in
   if (!firstSeen) {
     if (task.state == TaskState::kFinished && Unfinished(before.state)) {
       // The classic file's unit has no name of its own: only this run's readings tell its finish.
-      Say(out, {EventKind::kFinished, false, subject, task, {}, 0}, !task.unitsFollowOneAnother);
+      Say(out, {EventKind::kFinished, false, subject, task, {}, 0, {}},
+          !task.unitsFollowOneAnother);
     } else if (task.unitsFollowOneAnother && task.fractionDone < before.fractionDone &&
                before.state != TaskState::kFinished) {
-      Say(out, {EventKind::kFinished, false, subject, before, {}, 0}, false);  // a new unit began
+      Say(out, {EventKind::kFinished, false, subject, before, {}, 0, {}},
+          false);  // a new unit began
     }
     if (task.state == TaskState::kError && before.state != TaskState::kError)
-      Say(out, {EventKind::kFailed, false, subject, task, {}, 0}, true);
+      Say(out, {EventKind::kFailed, false, subject, task, {}, 0, {}}, true);
   }
   const bool moved = task.fractionDone != before.fractionDone;
-  if (moved) SayCleared(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince});
+  if (moved) SayCleared(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince, {}});
   bool stalled = false;
   if (firstSeen || moved || seen.hostAway || task.state != TaskState::kRunning ||
       before.state != TaskState::kRunning) {
@@ -139,11 +168,11 @@ void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::in
     seen.hostAway = false;
   } else if (now - seen.stillSince >= std::int64_t{settings_.stallMinutes} * 60) {
     stalled = true;
-    Say(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince}, true);
+    Say(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince, {}}, true);
   }
   const bool late = Unfinished(task.state) && task.deadline &&
                     now + std::llround(task.remainingSeconds) > *task.deadline;
-  if (late) Say(out, {EventKind::kLate, false, subject, task, {}, 0}, true);
+  if (late) Say(out, {EventKind::kLate, false, subject, task, {}, 0, {}}, true);
   const EventKinds& chosen = settings_.events;
   seen.wrong = (task.state == TaskState::kError && chosen.Has(EventKind::kFailed)) ||
                (stalled && chosen.Has(EventKind::kStalled)) ||
@@ -166,15 +195,44 @@ void EventRules::ObserveHost(std::vector<Notice>& out, const sources::HostCondit
   if (host.status == HostStatus::kOk) {
     seen.answered = true;
     SayCleared(
-        out, {EventKind::kUnreachable, false, subject, asHost, {}, seen.failingSince.value_or(0)});
+        out,
+        {EventKind::kUnreachable, false, subject, asHost, {}, seen.failingSince.value_or(0), {}});
     seen.failingSince.reset();
     return;
   }
   if (!seen.answered) return;  // never answered in this run: nothing it stopped doing
   if (!seen.failingSince) seen.failingSince = now;
   if (now - *seen.failingSince >= std::int64_t{settings_.stallMinutes} * 60)
-    Say(out, {EventKind::kUnreachable, false, subject, asHost, host.message, *seen.failingSince},
+    Say(out,
+        {EventKind::kUnreachable, false, subject, asHost, host.message, *seen.failingSince, {}},
         true);
+}
+
+std::vector<Notice> GroupNotices(std::vector<Notice> notices) {
+  // Kind, cleared, host subject: the notices of each group, in the order they came.
+  std::map<std::tuple<EventKind, bool, std::string>, std::vector<std::size_t>> groups;
+  for (std::size_t i = 0; i < notices.size(); ++i) {
+    const Notice& n = notices[i];
+    if (n.kind != EventKind::kUnreachable)
+      groups[{n.kind, n.cleared, HostSubject(n.task.host, n.task.port)}].push_back(i);
+  }
+  std::vector<Notice> told;
+  std::vector<bool> grouped(notices.size(), false);
+  for (auto& [key, members] : groups) {
+    if (members.size() <= kLargestSingleNotices) continue;
+    Notice many = notices[members.front()];
+    many.subject =
+        std::get<2>(key) + " " + EventKindName(many.kind) + (many.cleared ? " cleared" : "");
+    many.group.clear();
+    for (const std::size_t i : members) {
+      many.group.push_back(notices[i].task.name);
+      grouped[i] = true;
+    }
+    told.push_back(std::move(many));
+  }
+  for (std::size_t i = 0; i < notices.size(); ++i)
+    if (!grouped[i]) told.push_back(std::move(notices[i]));
+  return told;
 }
 
 }  // namespace norvalume::notices

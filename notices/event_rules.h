@@ -41,12 +41,19 @@ struct NoticeSettings {
 
 struct Notice {
   EventKind kind = EventKind::kFinished;
-  bool cleared = false;    // stalled: moving again; unreachable: answering again
-  std::string subject;     // whom it is about, one notification each: a task, or a host
-  sources::Task task;      // as last seen; for a host, its host and port alone
-  std::string reason;      // a host's, when it does not answer
-  std::int64_t since = 0;  // stalled, unreachable: since when, seconds since 1970 (UTC)
+  bool cleared = false;            // stalled: moving again; unreachable: answering again
+  std::string subject;             // whom it is about, one notification each: a task, or a host
+  sources::Task task;              // as last seen; for a host, its host and port alone
+  std::string reason;              // a host's, when it does not answer
+  std::int64_t since = 0;          // stalled, unreachable: since when, seconds since 1970 (UTC)
+  std::vector<std::string> group;  // a notice for many tasks of one host: their names
 };
+
+// Notices of one kind from one host, in one refresh, are told as one where there are more than
+// kLargestSingleNotices of them ("12 tasks finished on rig-2"): a farm's host that reports a
+// hundred tasks at once gives one notification, not a hundred.
+inline constexpr std::size_t kLargestSingleNotices = 3;
+std::vector<Notice> GroupNotices(std::vector<Notice> notices);
 
 class EventRules {
  public:
@@ -78,6 +85,9 @@ class EventRules {
   void SayCleared(std::vector<Notice>& out, Notice notice);
   void ObserveTask(std::vector<Notice>& out, const sources::Task& task, std::int64_t now);
   void ObserveHost(std::vector<Notice>& out, const sources::HostCondition& host, std::int64_t now);
+  // Takes out of the record what no longer needs it: tasks their host answered without, hosts no
+  // longer watched.
+  void ForgetWhatIsGone(const sources::Reading& reading);
 
   NoticeSettings settings_;
   SaidRecord& said_;

@@ -23,9 +23,30 @@ std::string Percent(const sources::Task& task) {
   return FormatPercent(task.fractionDone, PercentPattern::kFixed3);
 }
 
+// How many names a notice for many tasks lists before it says how many more there are.
+constexpr std::size_t kNamesListed = 5;
+
+NoticeText GroupText(const Notice& notice) {
+  Text summary = Text::kNoticeGroupFinished;
+  if (notice.kind == EventKind::kFailed) summary = Text::kNoticeGroupFailed;
+  if (notice.kind == EventKind::kStalled)
+    summary = notice.cleared ? Text::kNoticeGroupMoving : Text::kNoticeGroupStalled;
+  if (notice.kind == EventKind::kLate) summary = Text::kNoticeGroupLate;
+  const std::string host =
+      notice.task.host.empty() ? Say(Text::kNoticeOnThisComputer) : notice.task.host;
+  std::string body;
+  for (std::size_t i = 0; i < notice.group.size() && i < kNamesListed; ++i)
+    body += (i == 0 ? "" : ", ") + notice.group[i];
+  if (notice.group.size() > kNamesListed)
+    body += " " + Say(Text::kNoticeGroupMore,
+                      {{"count", std::to_string(notice.group.size() - kNamesListed)}});
+  return {Say(summary, {{"count", std::to_string(notice.group.size())}, {"host", host}}), body};
+}
+
 }  // namespace
 
 NoticeText ComposeNoticeText(const Notice& notice, std::int64_t now) {
+  if (!notice.group.empty()) return GroupText(notice);
   const sources::Task& t = notice.task;
   const std::string where = Where(t);
   const auto named = [&](Text summary, Text body, std::initializer_list<Filling> fill = {}) {

@@ -48,7 +48,7 @@ struct Gadget::Notices {
   std::vector<notices::Notice> Observe(const sources::Reading& reading, std::int64_t now) {
     std::vector<notices::Notice> news = rules.Observe(reading, now);
     notices::SaveSaidRecord(files, path, said);
-    return news;
+    return notices::GroupNotices(std::move(news));
   }
   system::FileSystem& files;
   const std::string path;

@@ -239,5 +239,54 @@ TEST(EventRules, ManyTasksEachOnce) {
   EXPECT_EQ(run.recordWrites, 1);
 }
 
+// However many tasks stand late on a host, each is said once, through refreshes and a restart,
+// and the record keeps no more than the tasks listed need.
+TEST(EventRules, LateTasksBeyondAnyFixedCountAreSaidOnce) {
+  for (const int count : {600, 10'000}) {
+    Watching run;
+    std::vector<Task> late;
+    for (int i = 0; i < count; ++i) {
+      late.push_back(BoincTask("late " + std::to_string(i), TaskState::kRunning, 0.1 * (i % 9)));
+      late.back().deadline = kStart;
+    }
+    EXPECT_EQ(run.Next(FromHost(late)).size(), static_cast<std::size_t>(count)) << count;
+    for (int refresh = 0; refresh < 4; ++refresh)
+      EXPECT_TRUE(run.Next(FromHost(late)).empty()) << count << " tasks, refresh " << refresh;
+    SaidRecord said = SaidRecord::FromText(run.said.Text());
+    EventRules again(AllKinds(), said);
+    EXPECT_TRUE(again.Observe(FromHost(late), run.now + kMinute).empty()) << count;
+    // A host that did not answer keeps its tasks' entries; those it no longer lists leave.
+    EXPECT_TRUE(run.Next(FromHost(late, HostStatus::kUnreachable)).empty());
+    EXPECT_EQ(run.said.Size(), static_cast<std::size_t>(count)) << count;
+    EXPECT_TRUE(run.Next(FromHost(late)).empty()) << count;
+    late.resize(10);
+    run.Next(FromHost(late));
+    EXPECT_EQ(run.said.Size(), 10u) << count;
+  }
+}
+
+TEST(EventRules, ManyNoticesOfOneHostAreToldAsOne) {
+  std::vector<Notice> news;
+  const auto add = [&](const char* name, EventKind kind, const char* host) {
+    Notice n;
+    n.kind = kind;
+    n.task = BoincTask(name, TaskState::kFinished, 1.0);
+    n.task.host = host;
+    n.subject = TaskSubject(n.task);
+    news.push_back(n);
+  };
+  for (int i = 0; i < 12; ++i)
+    add(("f" + std::to_string(i)).c_str(), EventKind::kFinished, "rig-2");
+  for (const char* name : {"a", "b", "c"}) add(name, EventKind::kFinished, "rig-3");
+  add("x", EventKind::kFailed, "rig-2");
+  const std::vector<Notice> told = GroupNotices(news);
+  ASSERT_EQ(told.size(), 5u);  // one for rig-2's twelve; rig-3's three and the failure alone
+  EXPECT_EQ(told[0].group.size(), 12u);
+  EXPECT_EQ(told[0].group.front(), "f0");
+  EXPECT_EQ(told[1].task.name, "a");
+  EXPECT_EQ(told[4].kind, EventKind::kFailed);
+  EXPECT_TRUE(told[4].group.empty());
+}
+
 }  // namespace
 }  // namespace norvalume::notices

@@ -19,21 +19,33 @@ TEST(SaidRecord, KeptAcrossStartsBoundedAndSafe) {
   {
     SaidRecord said = LoadSaidRecord(files, kPath);
     said.Add("late", "h:1 u task\nwith\ta break");
-    for (int i = 0; i < 600; ++i) said.Add("finished", "task " + std::to_string(i));
+    for (int i = 0; i < 1200; ++i) said.Add("finished", "task " + std::to_string(i));
     said.Add("finished", std::string(5000, 'x'));
-    said.Remove("finished", "task 599");
+    said.Remove("finished", "task 1199");
     SaveSaidRecord(files, kPath, said);
   }
   SaidRecord again = LoadSaidRecord(files, kPath);
-  EXPECT_FALSE(again.Has("late", "h:1 u task\nwith\ta break"));  // the oldest went first
-  EXPECT_FALSE(again.Has("finished", "task 0"));
-  EXPECT_TRUE(again.Has("finished", "task 598"));
-  EXPECT_FALSE(again.Has("finished", "task 599"));
+  EXPECT_TRUE(again.Has("late", "h:1 u task\nwith\ta break"));  // nothing is dropped unasked
+  EXPECT_TRUE(again.Has("finished", "task 0"));
+  EXPECT_FALSE(again.Has("finished", "task 1199"));
   EXPECT_TRUE(again.Has("finished", std::string(5000, 'x')));  // matched as it was kept: cut
   const std::string text = again.Text();
-  EXPECT_LE(text.size(), SaidRecord::kMaxEntries * (SaidRecord::kMaxSubjectBytes + 12));
-  // The header, and 500 of the 602 entries less the one taken out.
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 499);
+  EXPECT_LE(text.size(), 1201 * (SaidRecord::kMaxSubjectBytes + 12));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 1201);
+  EXPECT_TRUE(text.starts_with("norvalume said 1\nlate\t"));  // the oldest first
+  // Pruned: the gone go, watched ones stay, and of the unknown the newest kSpareEntries.
+  using Standing = SaidRecord::Standing;
+  again.Prune([](std::string_view kind, std::string_view subject) {
+    if (kind == "late") return Standing::kGone;
+    if (subject == "task 0" || subject == "task 1") return Standing::kWatched;
+    return Standing::kUnknown;
+  });
+  EXPECT_FALSE(again.Has("late", "h:1 u task\nwith\ta break"));
+  EXPECT_TRUE(again.Has("finished", "task 0"));
+  EXPECT_TRUE(again.Has("finished", "task 1"));
+  EXPECT_FALSE(again.Has("finished", "task 2"));
+  EXPECT_TRUE(again.Has("finished", "task 1198"));
+  EXPECT_EQ(again.Size(), 2 + SaidRecord::kSpareEntries);
 }
 
 TEST(SaidRecord, WhatIsNoRecordSaysNothingWasSaid) {
@@ -47,7 +59,7 @@ TEST(SaidRecord, WhatIsNoRecordSaysNothingWasSaid) {
       {"its last line never ended", "norvalume said 1\nlate\tt", false},
       {"another program's file", "late\tt\n", false},
       {"a newer format", "norvalume said 2\nlate\tt\n", false},
-      {"too big to be ours", "norvalume said 1\n" + std::string(2 << 20, 'x') + "\nlate\tt\n",
+      {"too big to be ours", "norvalume said 1\n" + std::string(33 << 20, 'x') + "\nlate\tt\n",
        false},
   };
   for (const auto& c : cases) {
