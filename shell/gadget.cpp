@@ -12,9 +12,10 @@
 namespace norvalume::shell {
 namespace {
 
-// A file-name-safe key for the settings file: one gadget runs for each.
-std::string InstanceKey(const std::string& settingsPath) {
-  return "norvalume-" + system::HashedName(settingsPath);
+// A file-name-safe key for the settings file, the same for every spelling of its path: one gadget
+// runs for each.
+std::string InstanceKey(system::FileSystem& files, const std::string& settingsPath) {
+  return "norvalume-" + system::HashedName(files.FileIdentity(settingsPath));
 }
 
 // How each notice is shown: failures critical, stalls and lateness warnings.
@@ -80,7 +81,7 @@ void Gadget::Start(const SettingsFile& settings) {
     platform_.EndProgram(1);  // the gadget could not start
     return;
   }
-  if (!platform_.ClaimSingleInstance(InstanceKey(settingsFile_.path),
+  if (!platform_.ClaimSingleInstance(InstanceKey(files_, settingsFile_.path),
                                      [this] { OnAnotherStart(); })) {
     ended_ = true;  // the running gadget shows itself; this start writes nothing
     platform_.EndProgram(0);

@@ -89,6 +89,9 @@ class FileSystem {
   }
   // Local date and time of the last write to path, to the second; nullopt when it cannot be read.
   virtual std::optional<LocalDateTime> ModificationTime(const std::string& path) = 0;
+  // A text every spelling of path gives alike, for telling one file by: its device and file
+  // number when it exists, else its full path with every link, "." and ".." resolved.
+  virtual std::string FileIdentity(const std::string& path) = 0;
   // Makes the file at path hold bytes, in one step: a reader finds the old text or the new, also
   // after a crash (a temporary file beside it, written to disk, renamed over it). False, with the
   // file as it was, when it cannot.

@@ -47,6 +47,7 @@ class FakeFileSystem final : public system::FileSystem {
     return files.count(path) != 0 && files[path].writable;
   }
   std::string UserConfigFolder() override { return configFolder; }
+  std::string FileIdentity(const std::string& path) override { return path; }
   bool CreateCopy(const std::string& path, const std::string& source) override {
     const auto from = files.find(source);
     if (files.count(path) != 0 || from == files.end()) return false;

@@ -82,6 +82,7 @@ class ProgramDirFileSystem final : public system::FileSystem {
   std::optional<system::LocalDateTime> ModificationTime(const std::string& path) override {
     return real_->ModificationTime(path);
   }
+  std::string FileIdentity(const std::string& path) override { return real_->FileIdentity(path); }
   bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
     return real_->ReplaceWholeFile(path, bytes);
   }

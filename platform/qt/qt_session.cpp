@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -94,10 +95,14 @@ bool Session::ClaimSingleInstance(const std::string& key, std::function<void()> 
   if (outcome == Outcome::kNoPlace || instance_.ListeningFd() < 0) return true;
   onAnotherStart_ = std::move(onAnotherStart);
   requests_ = std::make_unique<QSocketNotifier>(instance_.ListeningFd(), QSocketNotifier::Read);
-  QObject::connect(requests_.get(), &QSocketNotifier::activated, [this] {
-    if (instance_.TakeRequests() && onAnotherStart_) Dispatch(onAnotherStart_);
-  });
+  QObject::connect(requests_.get(), &QSocketNotifier::activated, [this] { TakeRequests(); });
   return true;
+}
+
+void Session::TakeRequests() {
+  if (instance_.TakeRequests() && onAnotherStart_) Dispatch(onAnotherStart_);
+  // A connection that has not sent its request yet is looked at again, never waited for.
+  if (instance_.Awaiting()) QTimer::singleShot(50, requests_.get(), [this] { TakeRequests(); });
 }
 
 void Session::OnDisplayLost(std::function<void()> lastWords) {

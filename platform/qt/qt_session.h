@@ -31,6 +31,8 @@ class Session {
 
  private:
   void Drain();
+  // Hands a later start's request to show itself on, once it is whole.
+  void TakeRequests();
 
   std::unique_ptr<QSocketNotifier> notifier_;
   std::function<void()> ending_;

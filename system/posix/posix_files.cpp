@@ -185,6 +185,19 @@ class PosixFileSystem final : public FileSystem {
     return Open(path, O_NOFOLLOW);
   }
 
+  std::string FileIdentity(const std::string& path) override {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+      return "file " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+    // Not there yet: its folder's full path, which every spelling of the folder resolves to.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::unique_ptr<char, decltype(&std::free)> full(::realpath(folder.c_str(), nullptr),
+                                                           std::free);
+    return "path " + (full ? std::string(full.get()) + "/" + name : path);
+  }
+
   bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {
     return posix::ReplaceFile(path, std::string(bytes), nullptr);
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,26 @@ inline bool IsPrivateFolder(const struct stat& st) {
 inline std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// $XDG_STATE_HOME/norvalume, else ~/.local/state/norvalume, the missing folders made for this user
+// alone if make; "" when there is none, or it is not the user's own.
+inline std::string PrivateStateFolder(bool make) {
+  std::string base;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+    base = state;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+    base = std::string(home) + "/.local/state";
+  else
+    return {};
+  const std::string folder = base + "/norvalume";
+  for (std::size_t slash = folder.find('/', 1); make; slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !IsPrivateFolder(st)) return {};
+  return folder;
 }
 
 // The names in the open folder dirFd, "." and ".." included; none when it cannot be listed.

@@ -22,38 +22,15 @@ constexpr std::string_view kHeader = "norvalume journal 2\n";
 constexpr std::string_view kPrefix = "inplace-";
 constexpr std::string_view kSuffix = ".journal";
 
-// Makes each missing folder of path, for this user alone.
-void MakeFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), 0700);
-    if (slash == std::string::npos) return;
-  }
-}
-
 std::string JournalName(const std::string& target) {
   return std::string(kPrefix).append(HashedName(target)).append(kSuffix);
 }
 
 }  // namespace
 
-std::string JournalFolder(bool make) {
-  std::string base;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-    base = state;
-  else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
-    base = std::string(home) + "/.local/state";
-  else
-    return {};
-  const std::string folder = base + "/norvalume";
-  if (make) MakeFolders(folder);
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0 || !IsPrivateFolder(st)) return {};
-  return folder;
-}
-
 std::string WriteJournal(const std::string& target, const struct stat& file,
                          const std::string& text) {
-  const std::string folder = JournalFolder(true);
+  const std::string folder = PrivateStateFolder(true);
   if (folder.empty()) {
     LogDebug("no state folder of this user's own for the journal of " + target);
     return {};
@@ -69,7 +46,7 @@ std::string WriteJournal(const std::string& target, const struct stat& file,
 std::vector<Journal> JournalsOf(const std::string& path) {
   std::vector<Journal> found;
   struct stat file {};
-  const std::string folder = JournalFolder(false);  // looking makes nothing
+  const std::string folder = PrivateStateFolder(false);  // looking makes nothing
   if (folder.empty()) return found;
   if (::stat(path.c_str(), &file) != 0) file = {};  // gone, or a link to nothing: found by name
   const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,18 +1,15 @@
 #pragma once
 // The journal of a file written in place (where its folder allows no temporary file): the whole
-// new text, synced in the user's own state folder before the file is touched and removed once the
-// file is synced. A journal still there at the next start tells of a write cut short. It names
-// the file by path and by device and file number, so that its recovery writes that file alone.
+// new text, synced in the user's own state folder (PrivateStateFolder) before the file is touched
+// and removed once the file is synced. A journal still there at the next start tells of a write cut
+// short. It names the file by path and by device and file number, so that its recovery writes that
+// file alone.
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 namespace norvalume::system::posix {
-
-// $XDG_STATE_HOME/norvalume, else ~/.local/state/norvalume, made for this user if make; "" when
-// there is none, or it is not the user's own.
-std::string JournalFolder(bool make);
 
 // Writes the journal of target, the file file describes, holding text; its path, or "" (logged)
 // when it cannot be written.

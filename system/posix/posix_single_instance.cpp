@@ -1,7 +1,6 @@
 #include "system/posix/posix_single_instance.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,8 +18,9 @@
 namespace norvalume::system::posix {
 namespace {
 
-constexpr auto kAskFor = std::chrono::seconds(1);  // a first start may still be getting ready
-constexpr int kReadMilliseconds = 200;
+constexpr auto kAskFor = std::chrono::seconds(1);    // a first start may still be getting ready
+constexpr auto kPatience = std::chrono::seconds(1);  // for a connection to send its request
+constexpr std::size_t kMostPending = 8;
 
 bool SocketAddress(const std::string& path, sockaddr_un& address) {
   address = {};
@@ -44,17 +44,17 @@ std::string Request(const std::string& key) {
 }  // namespace
 
 std::string PrivateRuntimeFolder() {
-  struct stat st {};
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') {
+    struct stat st {};
     if (::stat(runtime, &st) == 0 && IsPrivateFolder(st)) return runtime;
     LogDebug(std::string("XDG_RUNTIME_DIR ") + runtime +
-             " is not this user's own folder: not used for the lock");
+             " is not this user's own folder: the lock is kept in the user's state folder");
   }
-  const std::string folder = "/tmp/norvalume-" + std::to_string(::getuid());
-  ::mkdir(folder.c_str(), 0700);
-  // Someone else's folder, a link planted there, or a folder others may write, is not used.
-  if (::lstat(folder.c_str(), &st) != 0 || !IsPrivateFolder(st)) return {};
+  // Never a shared folder such as /tmp, where another user could make the name first.
+  std::string folder = PrivateStateFolder(true);
+  if (folder.empty())
+    LogDebug("no folder of this user's own for the lock: later starts are not told");
   return folder;
 }
 
@@ -113,27 +113,44 @@ SingleInstance::Outcome SingleInstance::Claim(const std::string& key) {
   return Outcome::kClaimed;
 }
 
-bool SingleInstance::TakeRequests() {
-  bool asked = false;
-  for (;;) {
-    const UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!fd.Valid()) return asked;
-    if (!PeerIsThisUser(fd.Get())) continue;
-    const std::string expected = Request(key_);
-    std::string got;
-    char buffer[128];
-    pollfd readable{fd.Get(), POLLIN, 0};
-    while (got.size() < expected.size() && ::poll(&readable, 1, kReadMilliseconds) > 0) {
-      const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    asked = asked || got == expected;
+bool SingleInstance::ReadWhatCame(Pending& pending) const {
+  const std::size_t whole = Request(key_).size();
+  char buffer[128];
+  while (pending.got.size() < whole) {
+    const ssize_t n = ::recv(pending.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    if (n <= 0) return true;  // closed, or broken: nothing more comes
+    pending.got.append(buffer, static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+bool SingleInstance::TakeRequests() {
+  const auto now = std::chrono::steady_clock::now();
+  for (;;) {
+    UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.Valid()) break;
+    if (!PeerIsThisUser(fd.Get())) continue;
+    if (pending_.size() >= kMostPending) pending_.erase(pending_.begin());  // the oldest goes
+    pending_.push_back({std::move(fd), {}, now});
+  }
+  bool asked = false;
+  const std::string expected = Request(key_);
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (ReadWhatCame(*it) || now - it->since > kPatience) {
+      asked = asked || it->got == expected;
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return asked;
 }
 
 void SingleInstance::Release() {
   if (!lock_.Valid()) return;
+  pending_.clear();
   listener_.Close();
   if (!socketPath_.empty()) ::unlink(socketPath_.c_str());
   // Removed while still locked, so that no start can take a lock on a file that goes away.

@@ -3,8 +3,10 @@
 // and local modification times with the daylight-saving rule of the file's own date.
 #include <windows.h>
 
+#include <cstdint>
 #include <cwctype>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "system/debug_log.h"
@@ -170,6 +172,30 @@ class Win32FileSystem final : public FileSystem {
     if (!GetFileAttributesExW(win32::Wide(path).c_str(), GetFileExInfoStandard, &data))
       return std::nullopt;
     return LocalTimeOf(data.ftLastWriteTime);
+  }
+
+  std::string FileIdentity(const std::string& path) override {
+    const std::wstring wide = win32::Wide(path);
+    // No access asked: only the file's identity is read. Folders need the backup flag to open.
+    const HANDLE file =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      const BOOL known = GetFileInformationByHandle(file, &info);
+      CloseHandle(file);
+      if (known)
+        return "file " + std::to_string(info.dwVolumeSerialNumber) + " " +
+               std::to_string((std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+    }
+    // Not there yet: its full path, in one case, as Windows compares names.
+    std::wstring full(32768, L'\0');
+    const DWORD n =
+        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return "path " + path;
+    full.resize(n);
+    CharUpperBuffW(full.data(), n);
+    return "path " + win32::Utf8(full);
   }
 
   bool ReplaceWholeFile(const std::string& path, std::string_view bytes) override {

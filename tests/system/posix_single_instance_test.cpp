@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
 
@@ -139,6 +141,58 @@ TEST(SingleInstance, AHolderThatDoesNotAnswerIsLeftAlone) {
   EXPECT_TRUE(Alive(holder));
   ::close(fd);
   Stop(holder);
+}
+
+// A runtime folder another user made is refused; the lock then lives in the user's own state
+// folder, and still keeps a second start out.
+TEST(SingleInstance, ARuntimeFolderOfAnotherUserMovesTheLockToTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  testing::TempDir dir;
+  std::filesystem::create_directory(dir.Path("theirs"));
+  ASSERT_EQ(::chown(dir.Path("theirs").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(dir.Path("theirs").c_str(), 0700), 0);
+  const RuntimeDir runtime(dir.Path("theirs"));
+  ::setenv("XDG_STATE_HOME", dir.Path("state").c_str(), 1);
+  EXPECT_EQ(PrivateRuntimeFolder(), dir.Path("state/norvalume"));
+  const std::string key = TestKey("moved");
+  SingleInstance first, second;
+  EXPECT_EQ(first.Claim(key), Outcome::kClaimed);
+  EXPECT_EQ(second.Claim(key), Outcome::kAnotherRuns);
+  EXPECT_TRUE(first.TakeRequests());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("theirs")));
+  first.Release();
+  ::unsetenv("XDG_STATE_HOME");
+}
+
+// A program of the user's that connects and sends nothing is never waited for, and a later start
+// that asks meanwhile is heard.
+TEST(SingleInstance, AConnectionThatSendsNothingIsNotWaitedFor) {
+  testing::TempDir dir;
+  ::chmod(dir.Path().c_str(), 0700);
+  const RuntimeDir runtime(dir.Path());
+  const std::string key = TestKey("quiet");
+  SingleInstance first, second;
+  ASSERT_EQ(first.Claim(key), Outcome::kClaimed);
+  std::vector<UniqueFd> quiet;
+  const auto before = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    quiet.emplace_back(::socket(AF_UNIX, SOCK_STREAM, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = dir.Path(key + ".sock");
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::connect(quiet.back().Get(), reinterpret_cast<sockaddr*>(&address), sizeof address),
+              0);
+    EXPECT_FALSE(first.TakeRequests());
+    EXPECT_TRUE(first.Awaiting());
+  }
+  // Waiting a moment for each would have taken seconds; not waiting takes next to nothing.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  EXPECT_EQ(second.Claim(key), Outcome::kAnotherRuns);
+  EXPECT_TRUE(first.TakeRequests());
+  ::sleep(2);  // past its patience, the quiet ones are let go
+  EXPECT_FALSE(first.TakeRequests());
+  EXPECT_FALSE(first.Awaiting());
 }
 
 }  // namespace

@@ -246,5 +246,25 @@ TEST(PosixProfile, FolderNotWritableButTheFileIs) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
+// One file, however its path is spelt: the single-instance key is taken from this.
+TEST(PosixFiles, EverySpellingOfAPathIsOneFile) {
+  TempDir dir;
+  fs::create_directory(dir.Path("D"));
+  const std::string ini = dir.Write("D/Norvalume.ini", "[SYSTEM]\n");
+  fs::create_symlink(dir.Path("D"), dir.Path("L"));
+  const auto files = MakeSystemFileSystem();
+  const std::string identity = files->FileIdentity(ini);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.Path("D"));
+  for (const std::string& spelling : {dir.Path("D/./Norvalume.ini"), dir.Path("D//Norvalume.ini"),
+                                      dir.Path("D/../D/Norvalume.ini"), dir.Path("L/Norvalume.ini"),
+                                      std::string("Norvalume.ini")})
+    EXPECT_EQ(files->FileIdentity(spelling), identity) << spelling;
+  // A file not made yet, through its folder's spellings alike; another file is another.
+  EXPECT_EQ(files->FileIdentity("new.ini"), files->FileIdentity(dir.Path("L/../D/new.ini")));
+  EXPECT_NE(files->FileIdentity("new.ini"), identity);
+  fs::current_path(before);
+}
+
 }  // namespace
 }  // namespace norvalume::system
