@@ -1,5 +1,5 @@
 // Connections on Windows: Winsock (ws2_32.dll, Windows' own), non-blocking sockets and WSAPoll,
-// so every wait has a deadline.
+// so every wait has a deadline; the addresses of a name raced as address_race.h says.
 // <winsock2.h> comes before <windows.h>, which would bring the old Winsock otherwise.
 // clang-format off
 #include <winsock2.h>
@@ -8,8 +8,11 @@
 // clang-format on
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
+#include <vector>
 
+#include "system/address_race.h"
 #include "system/network.h"
 #include "system/win32/win32_text.h"
 
@@ -32,6 +35,13 @@ class Socket {
     if (s_ != INVALID_SOCKET) closesocket(s_);
   }
   Socket(Socket&& other) noexcept : s_(std::exchange(other.s_, INVALID_SOCKET)) {}
+  Socket& operator=(Socket&& other) noexcept {
+    if (this != &other) {
+      if (s_ != INVALID_SOCKET) closesocket(s_);
+      s_ = std::exchange(other.s_, INVALID_SOCKET);
+    }
+    return *this;
+  }
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
   SOCKET Get() const { return s_; }
@@ -86,58 +96,119 @@ class SocketConnection final : public Connection {
   Socket s_;
 };
 
-}  // namespace
+std::string SocketError() {
+  return win32::ErrorText(static_cast<unsigned long>(WSAGetLastError()));
+}
 
-std::unique_ptr<Connection> Connect(const std::string& host, int port, Deadline deadline,
-                                    std::string& error) {
+// Starts a non-blocking connect to a; an invalid socket, with the reason in error, when it failed
+// at once. connected: it connected at once.
+Socket StartConnect(const ADDRINFOW& a, bool& connected, std::string& error) {
+  connected = false;
+  Socket s(socket(a.ai_family, a.ai_socktype, a.ai_protocol));
+  if (s.Get() == INVALID_SOCKET) {
+    error = SocketError();
+    return s;
+  }
+  u_long nonBlocking = 1;
+  ioctlsocket(s.Get(), FIONBIO, &nonBlocking);
+  if (connect(s.Get(), a.ai_addr, static_cast<int>(a.ai_addrlen)) == 0) {
+    connected = true;
+  } else if (WSAGetLastError() != WSAEWOULDBLOCK) {
+    error = SocketError();
+    return Socket(INVALID_SOCKET);
+  }
+  return s;
+}
+
+// Races the addresses, in order, for the first connection within the deadline.
+std::unique_ptr<Connection> Race(const std::vector<const ADDRINFOW*>& order, Deadline deadline,
+                                 std::string& error) {
+  const auto start = [&](std::size_t i, bool& connected, std::string& why) {
+    return StartConnect(*order[i], connected, why);
+  };
+  const auto valid = [](const Socket& s) { return s.Get() != INVALID_SOCKET; };
+  const auto wait = [](const std::vector<Socket>& racing, Deadline until,
+                       std::string& why) -> std::optional<std::vector<Attempt>> {
+    std::vector<WSAPOLLFD> waits;
+    for (const Socket& s : racing) waits.push_back({s.Get(), POLLWRNORM, 0});
+    if (WSAPoll(waits.data(), static_cast<ULONG>(waits.size()),
+                std::max(1, MillisecondsLeft(until))) < 0) {
+      why = SocketError();
+      return std::nullopt;
+    }
+    std::vector<Attempt> standing(racing.size(), Attempt::kWaiting);
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+      if (waits[i].revents == 0) continue;
+      // A refused connection shows as an error event, not as writable.
+      int result = 0;
+      int size = sizeof result;
+      getsockopt(racing[i].Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &size);
+      if (result == 0 && (waits[i].revents & (POLLERR | POLLHUP)) == 0) {
+        standing[i] = Attempt::kConnected;
+      } else {
+        why = win32::ErrorText(static_cast<unsigned long>(result != 0 ? result : WSAECONNREFUSED));
+        standing[i] = Attempt::kFailed;
+      }
+    }
+    return standing;
+  };
+  std::optional<Socket> won =
+      RaceAttempts<Socket>(order.size(), deadline, start, valid, wait, error);
+  return won ? std::make_unique<SocketConnection>(std::move(*won)) : nullptr;
+}
+
+using AddressList = std::unique_ptr<ADDRINFOW, decltype(&FreeAddrInfoW)>;
+
+// What host resolves to (flags: AI_NUMERICHOST for an address alone); nullptr with error.
+AddressList Resolve(const std::string& host, int port, int flags, std::string& error) {
   if (!WinsockStarted()) {
     error = "Winsock cannot be started";
-    return nullptr;
+    return {nullptr, FreeAddrInfoW};
   }
   ADDRINFOW hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = flags;
   ADDRINFOW* found = nullptr;
   if (GetAddrInfoW(win32::Wide(host).c_str(), win32::Wide(std::to_string(port)).c_str(), &hints,
                    &found) != 0) {
-    error = win32::ErrorText(static_cast<unsigned long>(WSAGetLastError()));
-    return nullptr;
+    error = SocketError();
+    return {nullptr, FreeAddrInfoW};
   }
-  std::unique_ptr<ADDRINFOW, decltype(&FreeAddrInfoW)> owner(found, FreeAddrInfoW);
+  return {found, FreeAddrInfoW};
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connect(const std::string& host, int port, Deadline deadline,
+                                    std::string& error) {
+  const AddressList found = Resolve(host, port, 0, error);
+  if (!found) return nullptr;
   error = "the name has no address";
-  for (const ADDRINFOW* a = found; a != nullptr; a = a->ai_next) {
-    Socket s(socket(a->ai_family, a->ai_socktype, a->ai_protocol));
-    if (s.Get() == INVALID_SOCKET) {
-      error = win32::ErrorText(static_cast<unsigned long>(WSAGetLastError()));
-      continue;
-    }
-    u_long nonBlocking = 1;
-    ioctlsocket(s.Get(), FIONBIO, &nonBlocking);
-    if (connect(s.Get(), a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0) {
-      const int code = WSAGetLastError();
-      if (code != WSAEWOULDBLOCK) {
-        error = win32::ErrorText(static_cast<unsigned long>(code));
-        continue;
-      }
-      // A refused connection shows as an error event, not as writable.
-      WSAPOLLFD p{s.Get(), POLLWRNORM, 0};
-      const int n = WSAPoll(&p, 1, MillisecondsLeft(deadline));
-      if (n == 0) {
-        error = "no connection in time";
-        break;
-      }
-      int result = 0;
-      int size = sizeof result;
-      getsockopt(s.Get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &size);
-      if (n < 0 || result != 0 || (p.revents & (POLLERR | POLLHUP)) != 0) {
-        error =
-            win32::ErrorText(static_cast<unsigned long>(result != 0 ? result : WSAECONNREFUSED));
-        continue;
-      }
-    }
-    return std::make_unique<SocketConnection>(std::move(s));
+  return Race(InRaceOrder(found.get()), deadline, error);
+}
+
+std::unique_ptr<Connection> ConnectToAddresses(const std::vector<std::string>& addresses, int port,
+                                               Deadline deadline, std::string& error) {
+  std::vector<AddressList> found;
+  std::vector<const ADDRINFOW*> order;
+  for (const std::string& address : addresses) {
+    found.push_back(Resolve(address, port, AI_NUMERICHOST, error));
+    if (!found.back()) return nullptr;
+    order.push_back(found.back().get());
   }
-  return nullptr;
+  return Race(order, deadline, error);
+}
+
+std::optional<std::string> NumericAddress(const std::string& host) {
+  std::string error;
+  const AddressList found = Resolve(host, 1, AI_NUMERICHOST, error);
+  if (!found) return std::nullopt;
+  wchar_t text[NI_MAXHOST];
+  if (GetNameInfoW(found->ai_addr, static_cast<socklen_t>(found->ai_addrlen), text, NI_MAXHOST,
+                   nullptr, 0, NI_NUMERICHOST) != 0)
+    return std::nullopt;
+  return win32::Utf8(text);
 }
 
 }  // namespace norvalume::system
