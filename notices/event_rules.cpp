@@ -200,6 +200,10 @@ void EventRules::ObserveHost(std::vector<Notice>& out, const sources::HostCondit
     seen.failingSince.reset();
     return;
   }
+  if (host.status != HostStatus::kUnreachable) {
+    seen.failingSince.reset();  // it answers, if not as wished (a refused password): reachable
+    return;
+  }
   if (!seen.answered) return;  // never answered in this run: nothing it stopped doing
   if (!seen.failingSince) seen.failingSince = now;
   if (now - *seen.failingSince >= std::int64_t{settings_.stallMinutes} * 60)

@@ -1,10 +1,15 @@
 #include "sources/boinc_settings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <memory>
+#include <set>
+#include <utility>
 
 #include "settings/settings.h"
 #include "system/known_folders.h"
+#include "system/network.h"
 
 namespace norvalume::sources {
 namespace {
@@ -47,13 +52,34 @@ std::optional<HostAddress> ParseHost(std::string_view entry) {
   return address;
 }
 
+// The password from reader; "" when it cannot be read.
+std::string ReadPassword(system::ByteReader& reader) {
+  std::string text;
+  char buffer[4096];
+  // A password is a line: a file of more than a few kilobytes is not one.
+  while (text.size() < 64 * 1024) {
+    const std::ptrdiff_t n = reader.Read(buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.find('\n') != std::string::npos) break;
+  }
+  std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);  // as Windows' editors save it
+  return std::string(TrimBlanks(line));
+}
+
 }  // namespace
 
 std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::string>& rejected) {
   std::vector<HostAddress> hosts;
+  // One address under several spellings ("127.1", "2130706433") is asked once, as first written.
+  std::set<std::pair<std::string, int>> seen;
   for (const std::string_view entry : ListItems(text)) {
     if (const std::optional<HostAddress> host = ParseHost(entry)) {
-      if (std::find(hosts.begin(), hosts.end(), *host) == hosts.end()) hosts.push_back(*host);
+      std::string name = system::NumericAddress(host->host).value_or(host->host);
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      if (seen.emplace(std::move(name), host->port).second) hosts.push_back(*host);
     } else {
       rejected.emplace_back(entry);
     }
@@ -63,18 +89,19 @@ std::vector<HostAddress> ParseHosts(std::string_view text, std::vector<std::stri
 
 std::string ReadPasswordFile(const std::string& path, system::FileSystem& files) {
   const std::unique_ptr<system::ByteReader> reader = files.OpenForReading(path);
-  if (!reader) return "";
-  std::string text;
-  char buffer[4096];
-  // A password is a line: a file of more than a few kilobytes is not one.
-  while (text.size() < 64 * 1024) {
-    const std::ptrdiff_t n = reader->Read(buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.find('\n') != std::string::npos) break;
+  return reader ? ReadPassword(*reader) : "";
+}
+
+std::string PasswordFile::Current() {
+  const std::unique_ptr<system::ByteReader> reader = files_.OpenForReading(path_);
+  if (!reader) {
+    read_.reset();
+    return password_ = "";
   }
-  const std::string_view line = std::string_view(text).substr(0, text.find_first_of("\r\n"));
-  return std::string(TrimBlanks(line));
+  const std::optional<system::FileStamp> stamp = reader->Stamp();
+  if (stamp && read_ && *stamp == *read_) return password_;
+  read_ = stamp;
+  return password_ = ReadPassword(*reader);
 }
 
 std::optional<BoincSettings> LoadBoincSettings(const std::string& path, system::FileSystem& files,
@@ -85,7 +112,9 @@ std::optional<BoincSettings> LoadBoincSettings(const std::string& path, system::
   if (settings.hosts.empty()) return std::nullopt;
   std::string passwordFile = ReadSetting(path, section, "PASSWORD_FILE");
   if (passwordFile.empty()) passwordFile = system::BoincDataFolder() + "/gui_rpc_auth.cfg";
-  settings.password = ReadPasswordFile(passwordFile, files);
+  const auto password = std::make_shared<PasswordFile>(passwordFile, files);
+  settings.password = password->Current();
+  settings.currentPassword = [password] { return password->Current(); };
   settings.projectFilter = ReadSetting(path, section, "PROJECT");
   return settings;
 }

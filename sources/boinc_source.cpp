@@ -39,12 +39,13 @@ Reading BoincSource::Read() {
   // One thread a host. A host whose name lookup overruns the deadline (the resolver has none of
   // its own) is left to finish alone: the thread owns what it needs, and its answer is dropped.
   std::vector<std::shared_ptr<Answer>> pending(settings_.hosts.size());
+  const std::string password =
+      settings_.currentPassword ? settings_.currentPassword() : settings_.password;
   for (std::size_t i = 0; i < settings_.hosts.size(); ++i) {
     Backoff& b = backoff_[i];
     if (b.refreshesToSkip > 0) continue;
     pending[i] = std::make_shared<Answer>();
-    const auto askHost = [answer = pending[i], ask = ask_, host = settings_.hosts[i],
-                          password = settings_.password,
+    const auto askHost = [answer = pending[i], ask = ask_, host = settings_.hosts[i], password,
                           deadline] { answer->Give(ask(host, password, deadline)); };
     if (!system::StartDetachedThread(askHost)) askHost();  // no thread: asked here, as late
   }

@@ -15,7 +15,10 @@ namespace norvalume::sources {
 
 struct BoincSettings {
   std::vector<HostAddress> hosts;
-  std::string password;       // "" for none
+  std::string password;  // "" for none
+  // The password as it stands at each refresh (its file read again when it changed); nullptr:
+  // password, always.
+  std::function<std::string()> currentPassword;
   std::string projectFilter;  // "" for every project
 };
 

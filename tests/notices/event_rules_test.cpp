@@ -128,11 +128,14 @@ TEST(EventRules, LateOncePerTaskAndUnreachableHostsWithTheirReturn) {
   // The host stops answering: said once its failures have lasted the stall time.
   EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable)), Said{});
   EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable), 29), Said{});
-  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnauthorized), 1), Said{"unreachable farm-1"});
+  EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable), 1), Said{"unreachable farm-1"});
   EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable), 30), Said{});
   // Back an hour later, its tasks where they were: the host was off, its tasks no stall.
   EXPECT_EQ(run.Next(FromHost({due, inTime})), Said{"unreachable cleared farm-1"});
   EXPECT_EQ(run.Next(FromHost({due, inTime}), 29), Said{});
+  // A host that refuses the password answers: however long, it is not unreachable.
+  for (int refresh = 0; refresh < 4; ++refresh)
+    EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnauthorized), 30), Said{}) << refresh;
 }
 
 TEST(EventRules, AttentionWhileATaskStandsFailedStalledOrLate) {

@@ -42,5 +42,44 @@ TEST(BoincSettings, TheSectionAndItsPasswordFile) {
   EXPECT_EQ(ReadPasswordFile(dir.Path("missing"), *files), "");
 }
 
+TEST(BoincSettings, OneAddressUnderManySpellingsIsAskedOnce) {
+  std::vector<std::string> rejected;
+  const std::vector<HostAddress> hosts = ParseHosts(
+      "127.0.0.1, 127.1, 127.0.1, 2130706433, 127.1:31417, Rig-2, rig-2, [0:0::1], ::1", rejected);
+  const std::vector<HostAddress> expected = {
+      {"127.0.0.1", 31416}, {"127.1", 31417}, {"Rig-2", 31416}, {"0:0::1", 31416}};
+  EXPECT_EQ(hosts, expected);
+  EXPECT_TRUE(rejected.empty());
+}
+
+// The client restarted with a new password: the next refresh asks with it. A mark that an
+// editor put before it is no part of it.
+TEST(BoincSettings, APasswordFileIsReadAgainWhenItChanges) {
+  testing::TempDir dir;
+  const std::string ini = dir.Path("Norvalume.ini");
+  const std::string passwordFile = dir.Path("gui_rpc_auth.cfg");
+  std::ofstream(passwordFile) << "\xEF\xBB\xBF"
+                                 "first\n";
+  std::ofstream(ini) << "[BOINC]\r\nHOSTS=h\r\nPASSWORD_FILE=" << passwordFile << "\r\n";
+  const auto files = system::MakeSystemFileSystem();
+  std::vector<std::string> rejected;
+  std::optional<BoincSettings> settings = LoadBoincSettings(ini, *files, rejected);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->password, "first");
+  std::vector<std::string> asked;
+  BoincSource source(std::move(*settings),
+                     [&](const HostAddress& host, const std::string& pw, system::Deadline) {
+                       asked.push_back(pw);
+                       HostReport report;
+                       report.condition = {host.host, host.port, HostStatus::kOk, "", false};
+                       return report;
+                     });
+  source.Read();
+  std::ofstream(passwordFile) << "the second one\n";
+  source.Read();
+  source.Read();
+  EXPECT_EQ(asked, (std::vector<std::string>{"first", "the second one", "the second one"}));
+}
+
 }  // namespace
 }  // namespace norvalume::sources
