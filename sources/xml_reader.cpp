@@ -1,5 +1,6 @@
 #include "sources/xml_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "system/utf8.h"
@@ -57,28 +58,66 @@ bool DecodeReference(std::string_view text, std::size_t& at, std::string& out) {
 
 std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string& error) {
   XmlDocument doc;
-  std::vector<std::size_t> open;  // the elements open now, innermost last
+  // The elements open now, innermost last, each with its copied text (or nullptr while its text
+  // is one piece of the reply).
+  struct Open {
+    std::uint32_t index;
+    std::string* copy;
+  };
+  std::vector<Open> open;
   bool rootClosed = false;
   std::size_t at = 0;
   const auto fail = [&](const char* why) {
     error = why;
     return std::nullopt;
   };
+  const std::size_t mostElements = text.size() / kBytesPerElement + 64;
+  {
+    std::size_t tags = 0;
+    for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1))
+      ++tags;
+    doc.elements_.reserve(std::min(tags, mostElements));
+  }
+  // The open element's text as a copy of its own, from here on.
+  const auto copyOf = [&](Open& o) -> std::string& {
+    if (o.copy == nullptr) o.copy = &doc.copies_.emplace_back(doc.elements_[o.index].text);
+    return *o.copy;
+  };
+  // Adds text[begin, end) to the open element's text.
+  const auto addText = [&](std::size_t begin, std::size_t end) {
+    if (begin == end) return;
+    Open& o = open.back();
+    std::string_view& t = doc.elements_[o.index].text;
+    const std::string_view piece = text.substr(begin, end - begin);
+    if (o.copy == nullptr && t.empty()) {
+      t = piece;
+    } else if (o.copy == nullptr && t.data() + t.size() == piece.data()) {
+      t = std::string_view(t.data(), t.size() + piece.size());
+    } else {
+      copyOf(o).append(piece);
+      t = *o.copy;
+    }
+  };
   while (at < text.size()) {
     const char c = text[at];
     if (c != '<') {
       if (c == '&') {
         if (open.empty()) return fail("a reference outside any element");
-        if (!DecodeReference(text, at, doc.elements_[open.back()].text))
+        std::string& copy = copyOf(open.back());
+        if (!DecodeReference(text, at, copy))
           return fail("a character reference that is not accepted");
+        doc.elements_[open.back().index].text = copy;
         continue;
       }
+      std::size_t end = at;
+      while (end < text.size() && text[end] != '<' && text[end] != '&') ++end;
       if (open.empty()) {
-        if (!IsSpace(c)) return fail("text outside the root element");
+        for (std::size_t i = at; i < end; ++i)
+          if (!IsSpace(text[i])) return fail("text outside the root element");
       } else {
-        doc.elements_[open.back()].text += c;
+        addText(at, end);
       }
-      ++at;
+      at = end;
       continue;
     }
     const std::string_view rest = text.substr(at);
@@ -97,7 +136,7 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string
     if (rest.starts_with("<![CDATA[")) {
       const std::size_t end = text.find("]]>", at + 9);
       if (end == std::string_view::npos || open.empty()) return fail("a misplaced CDATA section");
-      doc.elements_[open.back()].text.append(text.substr(at + 9, end - at - 9));
+      addText(at + 9, end);
       at = end + 3;
       continue;
     }
@@ -130,7 +169,7 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string
     }
     at = p + 1;
     if (closing) {
-      if (open.empty() || doc.elements_[open.back()].name != name)
+      if (open.empty() || doc.elements_[open.back().index].name != name)
         return fail("a closing tag that does not match");
       open.pop_back();
       if (open.empty()) rootClosed = true;
@@ -139,11 +178,19 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string
     if (rootClosed || (open.empty() && !doc.elements_.empty()))
       return fail("a second root element");
     if (open.size() >= kMaxDepth) return fail("elements nested too deep");
-    const std::size_t index = doc.elements_.size();
-    doc.elements_.push_back({std::string(name), {}, {}});
-    if (!open.empty()) doc.elements_[open.back()].children.push_back(index);
+    if (doc.elements_.size() >= mostElements) return fail("more elements than a reply holds");
+    const auto index = static_cast<std::uint32_t>(doc.elements_.size());
+    doc.elements_.push_back({name, {}, 0, 0, 0});
+    if (!open.empty()) {
+      XmlElement& parent = doc.elements_[open.back().index];
+      if (parent.lastChild == 0)
+        parent.firstChild = index;
+      else
+        doc.elements_[parent.lastChild].nextSibling = index;
+      parent.lastChild = index;
+    }
     if (!empty)
-      open.push_back(index);
+      open.push_back({index, nullptr});
     else if (open.empty())
       rootClosed = true;
   }
@@ -153,7 +200,7 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string
 }
 
 const XmlElement* XmlDocument::Child(const XmlElement& parent, std::string_view name) const {
-  for (const std::size_t i : parent.children)
+  for (std::uint32_t i = parent.firstChild; i != 0; i = elements_[i].nextSibling)
     if (elements_[i].name == name) return &elements_[i];
   return nullptr;
 }
@@ -161,7 +208,7 @@ const XmlElement* XmlDocument::Child(const XmlElement& parent, std::string_view 
 std::vector<const XmlElement*> XmlDocument::Children(const XmlElement& parent,
                                                      std::string_view name) const {
   std::vector<const XmlElement*> found;
-  for (const std::size_t i : parent.children)
+  for (std::uint32_t i = parent.firstChild; i != 0; i = elements_[i].nextSibling)
     if (elements_[i].name == name) found.push_back(&elements_[i]);
   return found;
 }

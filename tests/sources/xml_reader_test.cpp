@@ -56,5 +56,32 @@ TEST(XmlReader, RefusesWhatNoClientSends) {
   EXPECT_TRUE(XmlDocument::Parse(justDeepEnough, error)) << error;
 }
 
+// A reply is read into a few times its own size at most: one of empty elements alone is more
+// elements than any client writes in it, while the densest real reply is read whole.
+TEST(XmlReader, ElementsAreBoundedByTheReplysSize) {
+  std::string empties = "<r>";
+  for (int i = 0; i < 100000; ++i) empties += "<a/>";
+  empties += "</r>";
+  std::string error;
+  EXPECT_FALSE(XmlDocument::Parse(empties, error));
+  EXPECT_EQ(error, "more elements than a reply holds");
+  std::string dense = "<boinc_gui_rpc_reply>\n<results>\n";
+  for (int i = 0; i < 5000; ++i)
+    dense += "<result>\n<name>t" + std::to_string(i) +
+             "</name>\n<state>2</state>\n<ready_to_report/>\n<got_server_ack/>\n</result>\n";
+  dense += "</results>\n</boinc_gui_rpc_reply>\n";
+  const auto doc = XmlDocument::Parse(dense, error);
+  ASSERT_TRUE(doc) << error;
+  const XmlElement* results = doc->Child(doc->Root(), "results");
+  ASSERT_NE(results, nullptr);
+  const auto all = doc->Children(*results, "result");
+  ASSERT_EQ(all.size(), 5000u);
+  EXPECT_EQ(doc->Child(*all.back(), "name")->text, "t4999");
+  // Text in pieces, around elements and references, is read as one.
+  const auto pieces = XmlDocument::Parse("<a>one <b/>two &amp; <c/>three</a>", error);
+  ASSERT_TRUE(pieces) << error;
+  EXPECT_EQ(pieces->Root().text, "one two & three");
+}
+
 }  // namespace
 }  // namespace norvalume::sources
