@@ -2,15 +2,16 @@
 
 #include <cmath>
 
+#include "core/clean_text.h"
 #include "core/number_text.h"
 #include "sources/watch_texts.h"
 
 namespace norvalume {
 namespace {
 
-std::string Quoted(std::string_view text) {
+std::string Quoted(std::string_view raw) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (const char c : ValidUtf8(raw)) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

@@ -170,8 +170,10 @@ void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::in
     stalled = true;
     Say(out, {EventKind::kStalled, false, subject, task, {}, seen.stillSince, {}}, true);
   }
-  const bool late = Unfinished(task.state) && task.deadline &&
-                    now + std::llround(task.remainingSeconds) > *task.deadline;
+  // In floating point: no remaining time or deadline, however far, can overflow it.
+  const bool late =
+      Unfinished(task.state) && task.deadline &&
+      task.remainingSeconds >= static_cast<double>(*task.deadline) - static_cast<double>(now) + 0.5;
   if (late) Say(out, {EventKind::kLate, false, subject, task, {}, 0, {}}, true);
   const EventKinds& chosen = settings_.events;
   seen.wrong = (task.state == TaskState::kError && chosen.Has(EventKind::kFailed)) ||

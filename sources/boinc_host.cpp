@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/clean_text.h"
 #include "sources/boinc_rpc.h"
 
 namespace norvalume::sources {
@@ -47,9 +48,9 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   HostCondition& c = report.condition;
   c.host = address.host;
   c.port = address.port;
-  const auto failed = [&](HostStatus status, std::string message) {
+  const auto failed = [&](HostStatus status, const std::string& message) {
     c.status = status;
-    c.message = std::move(message);
+    c.message = ShowableText(message);  // it may quote the host's own words
     report.tasks.clear();
     return report;
   };
@@ -92,7 +93,11 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     t.host = address.host;
     t.port = address.port;
     const auto name = names.find(t.projectUrl);
-    t.project = name != names.end() && !name->second.empty() ? name->second : t.projectUrl;
+    t.project =
+        ShowableText(name != names.end() && !name->second.empty() ? name->second : t.projectUrl);
+    // The host's words reach terminals, logs, tips and notifications: no control characters.
+    t.name = ShowableText(t.name);
+    t.projectUrl = ShowableText(t.projectUrl);
     if (c.suspended && t.state == TaskState::kRunning) t.state = TaskState::kSuspended;
   }
   report.tasks = std::move(*results.value);

@@ -1,5 +1,7 @@
 #include "sources/boinc_rpc.h"
 
+#include <algorithm>
+
 #include "core/number_text.h"
 #include "sources/md5.h"
 #include "sources/xml_reader.h"
@@ -50,6 +52,15 @@ std::optional<double> Number(const XmlDocument& doc, const XmlElement& parent,
   if (e == nullptr) return std::nullopt;
   const std::string text = Trimmed(e->text);
   return ReadDecimal(text);
+}
+
+// The last moment a host's date may name: 9999-12-31 23:59:59 UTC, as far as dates are shown.
+constexpr double kLatestTime = 253402300799.0;
+// A length of time from a host, made one that arithmetic on it cannot overflow: 0 up to a few
+// centuries (no task runs longer).
+double Seconds(double seconds) {
+  constexpr double kLongest = 1e10;
+  return std::clamp(seconds, 0.0, kLongest);
 }
 
 }  // namespace
@@ -119,10 +130,10 @@ Reply<std::vector<Task>> ReadResults(std::string_view reply) {
     const std::optional<double> remaining = Number(doc, *r, "estimated_cpu_time_remaining");
     if (doc.Child(*r, "estimated_cpu_time_remaining") && !remaining)
       return {std::nullopt, "a remaining time that is no number"};
-    t.remainingSeconds = remaining.value_or(0.0);
+    t.remainingSeconds = Seconds(remaining.value_or(0.0));
     if (const std::optional<double> deadline = Number(doc, *r, "report_deadline");
-        deadline && *deadline > 0 && *deadline < 1e13)
-      t.deadline = static_cast<std::int64_t>(*deadline);
+        deadline && *deadline > 0)
+      t.deadline = static_cast<std::int64_t>(std::min(*deadline, kLatestTime));
     const XmlElement* active = doc.Child(*r, "active_task");
     double fraction = 0.0;
     if (active != nullptr) {
@@ -130,9 +141,9 @@ Reply<std::vector<Task>> ReadResults(std::string_view reply) {
       if (doc.Child(*active, "fraction_done") && !done)
         return {std::nullopt, "a fraction done that is no number"};
       fraction = done.value_or(0.0);
-      t.elapsedSeconds = Number(doc, *active, "elapsed_time").value_or(0.0);
+      t.elapsedSeconds = Seconds(Number(doc, *active, "elapsed_time").value_or(0.0));
     } else {
-      t.elapsedSeconds = Number(doc, *r, "final_elapsed_time").value_or(0.0);
+      t.elapsedSeconds = Seconds(Number(doc, *r, "final_elapsed_time").value_or(0.0));
     }
     // Client states: 3 compute error, 6 aborted, 7 upload failed; 4 uploading, 5 uploaded.
     const int clientState = static_cast<int>(*state);

@@ -130,6 +130,27 @@ for i in "${!kinds[@]}"; do
 done
 check "and the live host's task is still there (status $rc)" test "$rc" -eq 0 -a "$(field "len(d['tasks'])" <<<"$out")" = 1
 kill "${hostile_pids[@]}" 2>/dev/null
+hostile_pids=()
+
+# A host's words never reach the terminal as escapes, and --json stays JSON for any bytes.
+for kind in escapes error_escape empties; do
+  serve port python3 "$here/hostile_host.py" 0 "$kind"
+  hostile_pids+=("$served_pid")
+  settings "127.0.0.1:$port" "$E2E_DIR/no-password"
+  "$status_bin" --settings "$E2E_DIR/ini" --json >"$E2E_DIR/$kind.json" 2>"$E2E_DIR/$kind.err"
+  "$status_bin" --settings "$E2E_DIR/ini" >"$E2E_DIR/$kind.txt" 2>>"$E2E_DIR/$kind.err"
+  check "$kind: nothing written holds a control character" \
+    python3 -c 'import sys; d=b"".join(open(f,"rb").read() for f in sys.argv[1:]); sys.exit(any(b<32 and b not in (9,10,13) or b==127 for b in d) or b"\xc2\x9b" in d)' \
+    "$E2E_DIR/$kind.json" "$E2E_DIR/$kind.err" "$E2E_DIR/$kind.txt"
+  check "$kind: --json is strict UTF-8 JSON" \
+    python3 -c 'import json,sys; json.loads(open(sys.argv[1],"rb").read().decode("utf-8","strict"))' "$E2E_DIR/$kind.json"
+done
+check "escapes: the task is still listed, its name cleaned" \
+  test "$(field "d['tasks'][0]['name'].startswith('run\ufffd]0;owned')" <"$E2E_DIR/escapes.json")" = True
+check "empties: refused for its size, not read into memory" \
+  grep -q "more elements than a reply holds" "$E2E_DIR/empties.json"
+kill "${hostile_pids[@]}" 2>/dev/null
+hostile_pids=()
 
 # The classic state file: the same top level, one task, no hosts.
 printf 'prog=0.25\r\ncpu=3600\r\n' >"$E2E_DIR/state.txt"

@@ -2,7 +2,9 @@
 """A GUI RPC host that answers every request with one hostile reply, for norvalume-status to
 survive, never (KIND silent: it accepts and says nothing), or (KIND many) with 100 running tasks,
 for measuring. Usage: hostile_host.py PORT KIND; KIND: unended, huge, deep, entity, inf, nan,
-garbage, silent, many. PORT 0 takes one the system has free; the port is printed once listening."""
+garbage, silent, many, escapes (a task and project named with terminal escapes, in bytes that are
+no UTF-8), error_escape (an <error> text that would clear the terminal), empties (16 MB of empty
+elements). PORT 0 takes one the system has free; the port is printed once listening."""
 import socket
 import sys
 import threading
@@ -31,6 +33,17 @@ def reply(kind):
         return wrap("<results>" + "".join(
             RESULT.replace("<name>t</name>", f"<name>task-{i}</name>").format(r=str(60 + i), f="0.5")
             for i in range(100)) + "</results>")
+    if kind == "escapes":
+        name = b"run\x1b]0;owned\x07\x1b[2J\xff\xfe\xc0\xaf\xed\xa0\x80"
+        result = RESULT.format(r="60", f="0.5").encode().replace(b"<name>t</name>",
+                                                                 b"<name>" + name + b"</name>")
+        return (b"<boinc_gui_rpc_reply>\n<results>" + result + b"</results>\n<projects><project>"
+                b"<master_url>u</master_url><project_name>P\x1b[31mred\x9b2J</project_name>"
+                b"</project></projects></boinc_gui_rpc_reply>\n\x03")
+    if kind == "error_escape":
+        return b"<boinc_gui_rpc_reply><error>\x1b]0;owned\x07\x1b[2Jgone</error></boinc_gui_rpc_reply>\x03"
+    if kind == "empties":
+        return wrap("<results>" + "<a/>" * 4_100_000 + "</results>")
     if kind == "nan":
         return wrap("<results>" + RESULT.format(r="nan", f="0.5") + "</results>")
     return b"\x00\xff garbage \x03"

@@ -1,11 +1,14 @@
 // Every reply reader on arbitrary bytes, as a host on the network could send them, and the
 // [BOINC] HOSTS list on arbitrary text: a value or an error, never a crash, a hang or a task
-// with a number no finite reading gives.
+// with a number no finite reading gives; the tasks read go through the rules of what is told
+// (no overflow on any time).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "notices/event_rules.h"
+#include "notices/said_record.h"
 #include "sources/boinc_rpc.h"
 #include "sources/boinc_settings.h"
 #include "sources/watch_texts.h"
@@ -23,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WatchStatus status;
     status.tasks = *results.value;
     status.hosts = {{"h", 1, HostStatus::kOk, "", false}};
-    ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0});
+    const Reading reading = ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0});
+    norvalume::notices::SaidRecord said;
+    norvalume::notices::EventRules rules({}, said);
+    for (const std::int64_t now : {std::int64_t{1'800'000'000}, std::int64_t{1'800'000'600}})
+      norvalume::notices::GroupNotices(rules.Observe(reading, now));
   } else if (results.error.empty()) {
     std::abort();  // a refusal always says why
   }

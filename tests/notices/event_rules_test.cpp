@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "notices/said_record.h"
 
 namespace norvalume::notices {
@@ -289,6 +291,21 @@ TEST(EventRules, ManyNoticesOfOneHostAreToldAsOne) {
   EXPECT_EQ(told[1].task.name, "a");
   EXPECT_EQ(told[4].kind, EventKind::kFailed);
   EXPECT_TRUE(told[4].group.empty());
+}
+
+// A remaining time or a deadline past any range compares as it reads, without overflow.
+TEST(EventRules, LatenessHoldsForTimesOfAnySize) {
+  Watching run;
+  Task far = BoincTask("far", TaskState::kRunning, 0.1);
+  far.deadline = kStart + 3600;
+  far.remainingSeconds = 9.3e18;
+  Task never = BoincTask("never", TaskState::kRunning, 0.1);
+  never.deadline = std::numeric_limits<std::int64_t>::max();
+  never.remainingSeconds = 1e300;
+  EXPECT_EQ(run.Next(FromHost({far, never})), (Said{"late far", "late never"}));
+  Task roomy = BoincTask("roomy", TaskState::kRunning, 0.1);
+  roomy.deadline = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(Watching().Next(FromHost({roomy})), Said{});
 }
 
 }  // namespace

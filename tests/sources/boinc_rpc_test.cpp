@@ -113,5 +113,20 @@ TEST(BoincRpc, ProjectNamesAndTheClientsOwnSuspension) {
       true);
 }
 
+// Times from a host are made ones arithmetic and dates can hold: no overflow, no year 318857.
+TEST(BoincRpc, TimesBeyondAnyRangeAreClamped) {
+  const auto read = [](const std::string& deadline, const std::string& remaining) {
+    const std::string result = "<result><name>t</name><state>2</state><report_deadline>" +
+                               deadline + "</report_deadline><estimated_cpu_time_remaining>" +
+                               remaining + "</estimated_cpu_time_remaining></result>";
+    return ReadResults(Reply("<results>" + result + "</results>")).value->front();
+  };
+  EXPECT_EQ(read("9999999999999", "1").deadline, 253402300799);  // 9999-12-31 23:59:59
+  EXPECT_EQ(read("1e300", "1").deadline, 253402300799);
+  EXPECT_EQ(read("-5", "1").deadline, std::nullopt);
+  EXPECT_DOUBLE_EQ(read("1", "9.3e18").remainingSeconds, 1e10);
+  EXPECT_DOUBLE_EQ(read("1", "-20").remainingSeconds, 0);
+}
+
 }  // namespace
 }  // namespace norvalume::sources
