@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "sources/classic_source.h"
 #include "sources/source_choice.h"
+#include "system/profile.h"
 
 namespace norvalume {
 namespace {
@@ -118,6 +119,9 @@ int RunStatusCommand(const std::vector<std::string>& args, system::FileSystem& f
     watched = sources::ChooseSource(source, statePath, files);
     for (const std::string& entry : watched.rejectedHosts)
       err += Say(Text::kCommandBadHost, {{"entry", entry}});
+    if (watched.hostsTooLong)
+      err +=
+          Say(Text::kCommandHostsTooLong, {{"limit", std::to_string(system::kLongestWholeValue)}});
   }
 
   for (;;) {

@@ -72,6 +72,7 @@ namespace norvalume {
   X(kCommandTooMany, "command.too_many")                   \
   X(kCommandNoSettings, "command.no_settings")             \
   X(kCommandBadHost, "command.bad_host")                   \
+  X(kCommandHostsTooLong, "command.hosts_too_long")        \
   X(kCommandUnreadableState, "command.unreadable_state")   \
   X(kCommandHostProblem, "command.host_problem")           \
   X(kCommandCannotOpen, "command.cannot_open")             \

@@ -53,6 +53,11 @@ std::string ReadSetting(const std::string& file, const std::string& section,
   return system::ProfileRead(section, key, file);
 }
 
+std::optional<std::string> ReadWholeSetting(const std::string& file, const std::string& section,
+                                            const std::string& key) {
+  return system::ProfileReadWhole(section, key, file);
+}
+
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};

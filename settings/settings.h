@@ -21,6 +21,9 @@ inline constexpr std::int32_t kWhite = 16777215;        // 0x00BBGGRR
 // The value of key in section of file (UTF-8 texts), without blanks around it; "" when missing.
 std::string ReadSetting(const std::string& file, const std::string& section,
                         const std::string& key);
+// As ReadSetting, but whole however long; nullopt when longer than the profile functions read.
+std::optional<std::string> ReadWholeSetting(const std::string& file, const std::string& section,
+                                            const std::string& key);
 // text without the blanks (spaces, tabs) around it.
 std::string_view TrimBlanks(std::string_view text);
 // The items of a comma-separated setting, each without blanks around it; empty ones left out.

@@ -8,6 +8,7 @@
 #include "system/clock.h"
 #include "system/debug_log.h"
 #include "system/hashed_name.h"
+#include "system/profile.h"
 
 namespace norvalume::shell {
 namespace {
@@ -162,6 +163,9 @@ std::shared_ptr<sources::Source> Gadget::MakeSource() {
   sources::ChosenSource chosen = sources::ChooseSource(settingsFile_.path, statePath_, files_);
   for (const std::string& entry : chosen.rejectedHosts)
     system::LogDebug("HOSTS: \"" + entry + "\" is no host[:port]; left out");
+  if (chosen.hostsTooLong)
+    system::LogDebug("HOSTS is longer than " + std::to_string(system::kLongestWholeValue) +
+                     " bytes; it is not read");
   return std::move(chosen.source);
 }
 

@@ -105,10 +105,15 @@ std::string PasswordFile::Current() {
 }
 
 std::optional<BoincSettings> LoadBoincSettings(const std::string& path, system::FileSystem& files,
-                                               std::vector<std::string>& rejected) {
+                                               std::vector<std::string>& rejected,
+                                               bool* hostsTooLong) {
   const std::string section(kBoincSection);
   BoincSettings settings;
-  settings.hosts = ParseHosts(ReadSetting(path, section, "HOSTS"), rejected);
+  // Read whole: a farm's list may be longer than any path.
+  const std::optional<std::string> hosts = ReadWholeSetting(path, section, "HOSTS");
+  if (hostsTooLong != nullptr) *hostsTooLong = !hosts;
+  if (!hosts) return std::nullopt;
+  settings.hosts = ParseHosts(*hosts, rejected);
   if (settings.hosts.empty()) return std::nullopt;
   std::string passwordFile = ReadSetting(path, section, "PASSWORD_FILE");
   if (passwordFile.empty()) passwordFile = system::BoincDataFolder() + "/gui_rpc_auth.cfg";

@@ -38,8 +38,10 @@ class PasswordFile {
 };
 
 // The section of the settings file at path: nullopt when HOSTS is missing or empty (the classic
-// state file is watched then). PASSWORD_FILE missing: the local client's own, when readable.
+// state file is watched then), or longer than can be read (hostsTooLong, when given, says so).
+// PASSWORD_FILE missing: the local client's own, when readable.
 std::optional<BoincSettings> LoadBoincSettings(const std::string& path, system::FileSystem& files,
-                                               std::vector<std::string>& rejected);
+                                               std::vector<std::string>& rejected,
+                                               bool* hostsTooLong = nullptr);
 
 }  // namespace norvalume::sources

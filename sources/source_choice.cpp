@@ -10,7 +10,7 @@ ChosenSource ChooseSource(const std::string& settingsPath, const std::string& st
                           system::FileSystem& files) {
   ChosenSource chosen;
   if (std::optional<BoincSettings> boinc =
-          LoadBoincSettings(settingsPath, files, chosen.rejectedHosts)) {
+          LoadBoincSettings(settingsPath, files, chosen.rejectedHosts, &chosen.hostsTooLong)) {
     chosen.source = std::make_unique<BoincSource>(std::move(*boinc));
     return chosen;
   }

@@ -14,6 +14,7 @@ struct ChosenSource {
   std::unique_ptr<Source> source;
   bool stateFile = false;                  // the classic state file, not clients over a network
   std::vector<std::string> rejectedHosts;  // HOSTS entries that are no host[:port], left out
+  bool hostsTooLong = false;               // HOSTS is longer than system::kLongestWholeValue
 };
 
 // The BOINC clients of the settings' [BOINC] HOSTS, else the classic state file at statePath.

@@ -4,6 +4,7 @@
 // in the system's narrow code page (UTF-8 on Linux, the ANSI code page on Windows), and a write
 // keeps the file's encoding.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,14 @@ namespace norvalume::system {
 // when the key or the file is missing.
 std::string ProfileRead(const std::string& section, const std::string& key, const std::string& file,
                         const std::string& fallback = "");
+
+// The longest value ProfileReadWhole reads: a list of a large farm's hosts is far shorter.
+inline constexpr std::size_t kLongestWholeValue = std::size_t{1} << 20;
+
+// As ProfileRead, but the value whole however long it is ("" when missing); nullopt when it is
+// longer than kLongestWholeValue bytes.
+std::optional<std::string> ProfileReadWhole(const std::string& section, const std::string& key,
+                                            const std::string& file);
 
 // The longest value ProfileRead gives whole: 4095 bytes on Linux (the system's longest path),
 // 1023 UTF-16 units on Windows (the buffer of 1024 the profile functions are given).

@@ -196,6 +196,14 @@ std::string ProfileRead(const std::string& section, const std::string& key, cons
   return std::move(*value);
 }
 
+std::optional<std::string> ProfileReadWhole(const std::string& section, const std::string& key,
+                                            const std::string& file) {
+  std::optional<std::string> value;
+  if (LookUp(file, section, key, value) != ReadResult::kOk || !value) return std::string();
+  if (value->size() > kLongestWholeValue) return std::nullopt;
+  return value;
+}
+
 std::size_t ProfileValueLimit() {
   return kMaxValueBytes;
 }

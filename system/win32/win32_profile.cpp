@@ -26,6 +26,24 @@ std::string ProfileRead(const std::string& section, const std::string& key, cons
   return Utf8(buffer);
 }
 
+std::optional<std::string> ProfileReadWhole(const std::string& section, const std::string& key,
+                                            const std::string& file) {
+  // A value that fills the buffer may have been cut: read again into one twice as long.
+  std::wstring buffer(kBufferUnits, L'\0');
+  for (;;) {
+    const DWORD n =
+        GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), L"", buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), Wide(file).c_str());
+    if (n + 1 < buffer.size()) {
+      std::string value = Utf8(std::wstring_view(buffer.data(), n));
+      if (value.size() > kLongestWholeValue) return std::nullopt;
+      return value;
+    }
+    if (buffer.size() > kLongestWholeValue) return std::nullopt;  // UTF-16 units: longer in UTF-8
+    buffer.assign(buffer.size() * 2, L'\0');
+  }
+}
+
 std::size_t ProfileValueLimit() {
   return kBufferUnits - 1;
 }

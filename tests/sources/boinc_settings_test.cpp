@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "system/profile.h"
 #include "temp_dir.h"
 
 namespace norvalume::sources {
@@ -79,6 +80,30 @@ TEST(BoincSettings, APasswordFileIsReadAgainWhenItChanges) {
   source.Read();
   source.Read();
   EXPECT_EQ(asked, (std::vector<std::string>{"first", "the second one", "the second one"}));
+}
+
+// A farm's HOSTS longer than any path is read whole; past what can be read, it is refused, said.
+TEST(BoincSettings, HostsOfAnyLengthAreReadWholeOrRefused) {
+  testing::TempDir dir;
+  const std::string ini = dir.Path("Norvalume.ini");
+  std::string hosts;
+  for (int i = 0; i < 600; ++i)
+    hosts += (i == 0 ? "" : ", ") + ("rig-" + std::to_string(i) + ".farm.example:31416");
+  ASSERT_GT(hosts.size(), 4095u);
+  std::ofstream(ini) << "[BOINC]\r\nHOSTS=" << hosts << "\r\n";
+  const auto files = system::MakeSystemFileSystem();
+  std::vector<std::string> rejected;
+  bool tooLong = true;
+  const auto settings = LoadBoincSettings(ini, *files, rejected, &tooLong);
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(tooLong);
+  ASSERT_EQ(settings->hosts.size(), 600u);
+  EXPECT_EQ(settings->hosts.back().host, "rig-599.farm.example");
+  EXPECT_TRUE(rejected.empty());
+  std::ofstream(ini) << "[BOINC]\r\nHOSTS=" << std::string(system::kLongestWholeValue + 1, 'h')
+                     << "\r\n";
+  EXPECT_FALSE(LoadBoincSettings(ini, *files, rejected, &tooLong));
+  EXPECT_TRUE(tooLong);
 }
 
 }  // namespace
