@@ -72,22 +72,20 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     if (!*authorized.value) return failed(HostStatus::kUnauthorized, "the password is refused");
   }
 
-  const std::string projectsReply = talk.Ask(ProjectsRequest());
-  const std::string resultsReply = talk.Ask(ResultsRequest());
-  const std::string statusReply = talk.Ask(StatusRequest());
+  // Each reply is read as soon as it is in and let go: at most one is held at a time.
+  std::map<std::string, std::string> names;
+  if (const auto projects = ReadProjects(talk.Ask(ProjectsRequest())); projects.value)
+    for (const auto& [url, name] : *projects.value) names[url] = name;
+  Reply<std::vector<Task>> results = ReadResults(talk.Ask(ResultsRequest()));
+  const Reply<bool> suspended = ReadSuspended(talk.Ask(StatusRequest()));
   if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
 
-  Reply<std::vector<Task>> results = ReadResults(resultsReply);
   if (!results.value) {
     if (results.refused)
       return failed(HostStatus::kUnauthorized,
                     password.empty() ? "a password is needed" : "the password is refused");
     return failed(HostStatus::kError, results.error);
   }
-  std::map<std::string, std::string> names;
-  if (const auto projects = ReadProjects(projectsReply); projects.value)
-    for (const auto& [url, name] : *projects.value) names[url] = name;
-  const Reply<bool> suspended = ReadSuspended(statusReply);
   c.suspended = suspended.value.value_or(false);
   for (Task& t : *results.value) {
     t.host = address.host;

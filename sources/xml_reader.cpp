@@ -73,10 +73,13 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string
   };
   const std::size_t mostElements = text.size() / kBytesPerElement + 64;
   {
-    std::size_t tags = 0;
+    // Start tags, counted before anything is kept: too many are refused with no memory taken,
+    // and the rest are kept in room of their number.
+    std::size_t starts = 0;
     for (std::size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1))
-      ++tags;
-    doc.elements_.reserve(std::min(tags, mostElements));
+      if (i + 1 < text.size() && IsNameChar(text[i + 1])) ++starts;
+    if (starts > mostElements) return fail("more elements than a reply holds");
+    doc.elements_.reserve(starts);
   }
   // The open element's text as a copy of its own, from here on.
   const auto copyOf = [&](Open& o) -> std::string& {
