@@ -35,11 +35,15 @@ NoticeText GroupText(const Notice& notice) {
   const std::string host =
       notice.task.host.empty() ? Say(Text::kNoticeOnThisComputer) : notice.task.host;
   std::string body;
-  for (std::size_t i = 0; i < notice.group.size() && i < kNamesListed; ++i)
-    body += (i == 0 ? "" : ", ") + notice.group[i];
-  if (notice.group.size() > kNamesListed)
-    body += " " + Say(Text::kNoticeGroupMore,
-                      {{"count", std::to_string(notice.group.size() - kNamesListed)}});
+  for (std::size_t i = 0; i < notice.group.size() && i < kNamesListed; ++i) {
+    if (i != 0) body += ", ";
+    body += notice.group[i];
+  }
+  if (notice.group.size() > kNamesListed) {
+    body += ' ';
+    body += Say(Text::kNoticeGroupMore,
+                {{"count", std::to_string(notice.group.size() - kNamesListed)}});
+  }
   return {Say(summary, {{"count", std::to_string(notice.group.size())}, {"host", host}}), body};
 }
 

@@ -106,6 +106,15 @@ win=$(window_of norvalume 150)  # Qt maps a new native window when it shows one 
 statuses() { for w in $(xdotool search --onlyvisible --class norvalume); do xwininfo -id "$w" | grep -q 'Width: 150$' && echo "$w"; done | wc -l; }
 check "one status window only" test "$(statuses)" -eq 1
 check "the second wrote nothing" test "$(cat "$app/Norvalume.ini")" = "$ini_before"
+# The same file under other spellings of its path is the same gadget.
+ln -s "$app" "$E2E_DIR/link"
+for spelling in "$app/./Norvalume.ini" "$app//Norvalume.ini" "$app/../app/Norvalume.ini" \
+  "$E2E_DIR/link/Norvalume.ini" "Norvalume.ini"; do
+  (cd "$app" && exec "$app/norvalume" --settings "$spelling") >>"$E2E_DIR/gadget.log" 2>&1 &
+  other=$!
+  check "a start on $spelling ends at once" wait_for bash -c "! kill -0 $other"
+done
+check "still one status window" test "$(statuses)" -eq 1
 
 # No tray: minimise would strand the window, so it does nothing.
 tray_stop
