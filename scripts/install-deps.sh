@@ -5,7 +5,7 @@ set -euo pipefail
 declare -A groups=(
   [build]="g++ cmake ninja-build pkg-config"
   [gui]="qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-noto-cjk fonts-urw-base35"
-  [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick weston dbus-daemon python3-dbus python3-gi python3-dbusmock boinc-client libboinc-app-dev locales at-spi2-core python3-pyatspi"
+  [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick weston dbus-daemon python3-dbus python3-gi python3-dbusmock boinc-client libboinc-app-dev locales at-spi2-core python3-pyatspi iproute2 util-linux"
   [package]="dpkg-dev file lintian desktop-file-utils appstream"
   [windows]="mingw-w64 wine wine64 unzip"
   [fuzz]="clang libclang-rt-14-dev"
