@@ -10,6 +10,10 @@ if [ "$(id -u)" -ne 0 ]; then
   echo "e2e dead address: needs root for its namespaces; not run" >&2
   exit 77
 fi
+if [ -z "${DEAD_ADDRESS_INSIDE:-}" ] && ! unshare --mount --net true 2>/dev/null; then
+  echo "e2e dead address: this machine gives no namespaces; not run" >&2
+  exit 77
+fi
 if [ -z "${DEAD_ADDRESS_INSIDE:-}" ]; then
   DEAD_ADDRESS_INSIDE=1 exec unshare --mount --net bash "$0" "$@"
 fi
