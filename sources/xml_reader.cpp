@@ -18,20 +18,32 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// Decodes the reference that starts at text[at] (an '&') onto out; false for one not accepted.
+// Decodes the reference that starts at text[at] (an '&') onto out; false for a numeric one not
+// accepted. An '&' that starts no reference is the character itself, as the client writes its
+// texts unescaped ("R&D lab") and its own reader takes them.
 bool DecodeReference(std::string_view text, std::size_t& at, std::string& out) {
   // Looked for close by only: a reply of '&' without ';' must not cost a scan each.
   const std::size_t near = text.substr(at, 12).find(';');
-  if (near == std::string_view::npos) return false;
-  const std::size_t end = at + near;
-  const std::string_view name = text.substr(at + 1, end - at - 1);
-  at = end + 1;
-  if (name == "lt") return out += '<', true;
-  if (name == "gt") return out += '>', true;
-  if (name == "amp") return out += '&', true;
-  if (name == "quot") return out += '"', true;
-  if (name == "apos") return out += '\'', true;
-  if (name.size() < 2 || name[0] != '#') return false;
+  const std::string_view name =
+      near == std::string_view::npos ? std::string_view() : text.substr(at + 1, near - 1);
+  const auto named = [&](char c) {
+    at += near + 1;
+    out += c;
+    return true;
+  };
+  if (name == "lt") return named('<');
+  if (name == "gt") return named('>');
+  if (name == "amp") return named('&');
+  if (name == "quot") return named('"');
+  if (name == "apos") return named('\'');
+  if (text.substr(at + 1, 1) != "#") {
+    out += '&';
+    ++at;
+    return true;
+  }
+  // A numeric one is read as before: whole, valid and near, or refused.
+  if (near == std::string_view::npos || name.size() < 2) return false;
+  at += near + 1;
   const bool hex = name[1] == 'x';
   std::uint32_t code = 0;
   const std::string_view digits = name.substr(hex ? 2 : 1);
@@ -108,7 +120,7 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view text, std::string
         if (open.empty()) return fail("a reference outside any element");
         std::string& copy = copyOf(open.back());
         if (!DecodeReference(text, at, copy))
-          return fail("a character reference that is not accepted");
+          return fail("a numeric character reference that is not accepted");
         doc.elements_[open.back().index].text = copy;
         continue;
       }

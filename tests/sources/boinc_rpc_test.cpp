@@ -128,5 +128,18 @@ TEST(BoincRpc, TimesBeyondAnyRangeAreClamped) {
   EXPECT_DOUBLE_EQ(read("1", "-20").remainingSeconds, 0);
 }
 
+// The client writes names unescaped: a project "R&D lab" and a task "R&D run" read as named.
+TEST(BoincRpc, NamesWithABareAmpersand) {
+  const auto tasks = ReadResults(
+      Reply("<results>\n" + Result("R&D run_0", 2, "", Active(1, 2, "0.5")) + "</results>\n"));
+  ASSERT_TRUE(tasks.value) << tasks.error;
+  EXPECT_EQ(tasks.value->front().name, "R&D run_0");
+  const auto projects =
+      ReadProjects(Reply("<projects>\n<project>\n<master_url>http://rd.invalid/</master_url>\n"
+                         "<project_name>R&D lab</project_name>\n</project>\n</projects>\n"));
+  ASSERT_TRUE(projects.value) << projects.error;
+  EXPECT_EQ(projects.value->front().second, "R&D lab");
+}
+
 }  // namespace
 }  // namespace norvalume::sources

@@ -22,6 +22,28 @@ TEST(XmlReader, ReadsElementsTextAndReferences) {
   EXPECT_EQ(doc->Child(doc->Root(), "d"), nullptr);
 }
 
+// The client writes its texts unescaped: an '&' that starts no reference is itself, while the
+// references it does start are read as before.
+TEST(XmlReader, BareAmpersandsAreThemselves) {
+  const struct {
+    std::string xml, text;
+  } cases[] = {
+      {"<p>R&D lab</p>", "R&D lab"},
+      {"<n>R&D run_0</n>", "R&D run_0"},
+      {"<n>a & b &amp; c</n>", "a & b & c"},
+      {"<n>&unknown; & amp;</n>", "&unknown; & amp;"},
+      {"<n>x&</n>", "x&"},
+      {"<n>&#x41;&</n>", "A&"},
+      {"<n>" + std::string(100000, '&') + "</n>", std::string(100000, '&')},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto doc = XmlDocument::Parse(c.xml, error);
+    ASSERT_TRUE(doc) << c.xml.substr(0, 40) << ": " << error;
+    EXPECT_EQ(doc->Root().text, c.text);
+  }
+}
+
 // Untrusted replies: each is refused with a reason, never a crash, a loop or an expansion.
 TEST(XmlReader, RefusesWhatNoClientSends) {
   std::string nested;
@@ -32,17 +54,14 @@ TEST(XmlReader, RefusesWhatNoClientSends) {
       "<a>",
       "<a></b>",
       "<a></a><b></b>",
-      "<a>&unknown;</a>",
       "<a>&#0;</a>",
       "<a>&#xD800;</a>",
       "<a>&#99999999999;</a>",
-      "<a>& amp;</a>",
       "<!DOCTYPE a [<!ENTITY e \"eeeeeeeeee\">]><a>&e;</a>",
       "<a><!-- unended </a>",
       "<a x=\"unended></a>",
       "<>",
       nested,
-      std::string(100000, '&').insert(0, "<a>"),
   };
   for (const std::string& text : cases) {
     std::string error;
