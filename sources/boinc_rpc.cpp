@@ -145,10 +145,13 @@ Reply<std::vector<Task>> ReadResults(std::string_view reply) {
     } else {
       t.elapsedSeconds = Seconds(Number(doc, *r, "final_elapsed_time").value_or(0.0));
     }
-    // Client states: 3 compute error, 6 aborted, 7 upload failed; 4 uploading, 5 uploaded.
+    // Client states: 3 compute error, 6 aborted, 7 upload failed; 4 uploading, 5 uploaded. A
+    // failure is in the exit status, whatever the state: a download that failed stays in state 1,
+    // and reads state 5 once the client has restarted, both ready to report.
     const int clientState = static_cast<int>(*state);
     const bool ready = doc.Child(*r, "ready_to_report") != nullptr;
-    if (clientState == 3 || clientState == 6 || clientState == 7) {
+    const bool failed = Number(doc, *r, "exit_status").value_or(0) != 0;
+    if (failed || clientState == 3 || clientState == 6 || clientState == 7) {
       t.state = TaskState::kError;
     } else if (clientState >= 4 || ready) {
       t.state = TaskState::kFinished;

@@ -1,10 +1,12 @@
 // Every reply reader on arbitrary bytes, as a host on the network could send them, and the
 // [BOINC] HOSTS list on arbitrary text: a value or an error, never a crash, a hang or a task
 // with a number no finite reading gives; the tasks read go through the rules of what is told
-// (no overflow on any time).
+// (no overflow on any time); and a result of any client state, flags and exit status is never
+// read as finished when it failed.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "notices/event_rules.h"
@@ -16,6 +18,25 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   using namespace norvalume::sources;
+  if (size >= 4) {
+    // A result made of the first bytes: any client state, flags and exit status. A failure is
+    // never read as finished.
+    const int state = data[0] % 10;
+    const int exitStatus = static_cast<int>(static_cast<std::int8_t>(data[1])) * 3;
+    const char* flags[] = {"", "<ready_to_report/>", "<suspended_via_gui/>", "<got_server_ack/>"};
+    const std::string result =
+        "<boinc_gui_rpc_reply><results><result><name>t</name><state>" + std::to_string(state) +
+        "</state><exit_status>" + std::to_string(exitStatus) + "</exit_status>" +
+        flags[data[2] % 4] + flags[data[3] % 4] +
+        ((data[2] & 0x80) != 0 ? "<active_task><active_task_state>1</active_task_state>"
+                                 "<fraction_done>0.5</fraction_done></active_task>"
+                               : "") +
+        "</result></results></boinc_gui_rpc_reply>\x03";
+    const auto one = ReadResults(result);
+    if (!one.value || one.value->size() != 1) std::abort();
+    const bool failure = exitStatus != 0 || state == 3 || state == 6 || state == 7;
+    if (failure && one.value->front().state != TaskState::kError) std::abort();
+  }
   const auto results = ReadResults(bytes);
   if (results.value) {
     for (const Task& t : *results.value) {

@@ -57,6 +57,17 @@ TEST(BoincRpc, TaskStatesFromTheClientsFields) {
       {Result("crashed", 3, "", ""), TaskState::kError, 0},
       {Result("aborted", 6, "", Active(1, 2, "0.3")), TaskState::kError, 0.3},
       {Result("over", 2, "", Active(1, 2, "1.5")), TaskState::kRunning, 1},
+      // Failures as the real client holds them: the exit status says it, whatever the state.
+      {Result("download-failed", 1, "<ready_to_report/>\n<exit_status>-186</exit_status>\n", ""),
+       TaskState::kError, 0},
+      {Result("download-failed-restarted", 5,
+              "<ready_to_report/>\n<exit_status>-186</exit_status>\n", ""),
+       TaskState::kError, 0},
+      {Result("upload-failed", 7, "<exit_status>-187</exit_status>\n", ""), TaskState::kError, 0},
+      {Result("aborted-by-user", 6, "<exit_status>203</exit_status>\n", ""), TaskState::kError, 0},
+      {Result("signalled", 3, "<exit_status>193</exit_status>\n", ""), TaskState::kError, 0},
+      {Result("reported", 5, "<ready_to_report/>\n<exit_status>0</exit_status>\n", ""),
+       TaskState::kFinished, 1},
   };
   for (const auto& c : cases) {
     const auto read = ReadResults(Reply("<results>\n" + c.result + "</results>\n"));
