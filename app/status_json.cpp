@@ -58,7 +58,8 @@ std::string ReadingAsJson(const sources::Reading& r) {
     const sources::Task& t = r.status.tasks[i];
     json += (i ? ", " : "") + std::string("{\"host\": ") + Quoted(t.host) +
             ", \"port\": " + std::to_string(t.port) + ", \"project\": " + Quoted(t.project) +
-            ", \"name\": " + Quoted(t.name) + ", \"fraction_done\": " + Number(t.fractionDone) +
+            ", \"name\": " + Quoted(t.name) +
+            ", \"fraction_done\": " + (t.fractionKnown ? Number(t.fractionDone) : "null") +
             ", \"state\": " + Quoted(sources::TaskStateName(t.state)) +
             ", \"elapsed_seconds\": " + Number(t.elapsedSeconds) +
             ", \"remaining_seconds\": " + Number(t.remainingSeconds) +

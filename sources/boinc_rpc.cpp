@@ -153,6 +153,7 @@ Reply<std::vector<Task>> ReadResults(std::string_view reply) {
     const bool failed = Number(doc, *r, "exit_status").value_or(0) != 0;
     if (failed || clientState == 3 || clientState == 6 || clientState == 7) {
       t.state = TaskState::kError;
+      t.fractionKnown = active != nullptr;  // the client keeps no fraction of a failed task
     } else if (clientState >= 4 || ready) {
       t.state = TaskState::kFinished;
       fraction = 1.0;

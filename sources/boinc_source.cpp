@@ -77,6 +77,18 @@ Reading BoincSource::Read() {
     for (Task& t : report.tasks) status.tasks.push_back(std::move(t));
     status.hosts.push_back(std::move(report.condition));
   }
+  std::map<std::string, double> fractions;
+  for (Task& t : status.tasks) {
+    std::string key = t.host + ":" + std::to_string(t.port) + " " + t.projectUrl + " " + t.name;
+    if (!t.fractionKnown) {
+      if (const auto seen = lastFractions_.find(key); seen != lastFractions_.end()) {
+        t.fractionDone = seen->second;
+        t.fractionKnown = true;
+      }
+    }
+    if (t.fractionKnown) fractions[std::move(key)] = t.fractionDone;
+  }
+  lastFractions_ = std::move(fractions);  // what is no longer listed goes
   status.tasks = TasksOfProject(std::move(status.tasks), settings_.projectFilter);
   return ComposeWatchReading(std::move(status), system::LocalNow());
 }

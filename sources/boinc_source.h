@@ -44,6 +44,9 @@ class BoincSource final : public Source {
   AskFunction ask_;
   std::chrono::milliseconds deadline_;
   std::map<std::size_t, Backoff> backoff_;
+  // The last fraction seen of each task listed, by its host, port, project and name: a task that
+  // failed keeps the fraction it had reached.
+  std::map<std::string, double> lastFractions_;
 };
 
 }  // namespace norvalume::sources

@@ -16,6 +16,9 @@ struct Task {
   std::string projectUrl;
   std::string name;
   double fractionDone = 0.0;  // 0 … 1
+  // false: the client gives none now (it drops a task's fraction once the task failed) and none
+  // was seen before; fractionDone is 0 then, no reading.
+  bool fractionKnown = true;
   TaskState state = TaskState::kWaiting;
   double elapsedSeconds = 0.0;
   double remainingSeconds = 0.0;         // the client's estimate, wall-clock seconds

@@ -76,6 +76,10 @@ TEST(BoincRpc, TaskStatesFromTheClientsFields) {
     const Task& t = read.value->front();
     EXPECT_EQ(t.state, c.state) << c.result;
     EXPECT_DOUBLE_EQ(t.fractionDone, c.fraction) << c.result;
+    // A failed task without its active task has no fraction the client still gives.
+    EXPECT_EQ(t.fractionKnown,
+              c.state != TaskState::kError || c.result.find("<active_task>") != std::string::npos)
+        << c.result;
     EXPECT_EQ(t.projectUrl, "http://test.norvalume.invalid/");
     EXPECT_EQ(t.deadline, 1798664704);
     EXPECT_DOUBLE_EQ(t.remainingSeconds, 21.951345);

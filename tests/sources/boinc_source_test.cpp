@@ -70,5 +70,37 @@ TEST(BoincSource, FailingHostsAreAskedLessOftenAndComeBack) {
   EXPECT_EQ(back.status.tasks.size(), 2u);
 }
 
+// The client drops a task's fraction once it fails: the fraction it had reached is kept across
+// refreshes; a source that never saw it running does not make one up.
+TEST(BoincSource, AFailedTaskKeepsTheFractionItReached) {
+  bool failed = false;
+  BoincSettings settings;
+  settings.hosts = {{"h", 1}};
+  const auto ask = [&](const HostAddress& a, const std::string&, system::Deadline) {
+    HostReport r;
+    r.condition = {a.host, a.port, HostStatus::kOk, "", false};
+    Task t;
+    t.host = a.host;
+    t.port = a.port;
+    t.name = "t";
+    t.state = failed ? TaskState::kError : TaskState::kRunning;
+    t.fractionDone = failed ? 0.0 : 0.45;
+    t.fractionKnown = !failed;
+    r.tasks.push_back(t);
+    return r;
+  };
+  BoincSource watching(settings, ask, std::chrono::minutes(10));
+  EXPECT_DOUBLE_EQ(watching.Read().status.tasks.at(0).fractionDone, 0.45);
+  failed = true;
+  for (int refresh = 0; refresh < 3; ++refresh) {
+    const Task t = watching.Read().status.tasks.at(0);
+    EXPECT_EQ(t.state, TaskState::kError);
+    EXPECT_TRUE(t.fractionKnown);
+    EXPECT_DOUBLE_EQ(t.fractionDone, 0.45);
+  }
+  BoincSource once(settings, ask, std::chrono::minutes(10));
+  EXPECT_FALSE(once.Read().status.tasks.at(0).fractionKnown);
+}
+
 }  // namespace
 }  // namespace norvalume::sources
