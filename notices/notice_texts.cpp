@@ -9,8 +9,9 @@ namespace {
 // Where the task runs: its project on its host; the classic client's file has neither.
 std::string Where(const sources::Task& task) {
   if (task.host.empty()) return Say(Text::kNoticeOnThisComputer);
-  if (task.project.empty()) return task.host;
-  return Say(Text::kNoticeProjectOnHost, {{"project", task.project}, {"host", task.host}});
+  const std::string host = sources::HostLabel(task.host, task.port);
+  if (task.project.empty()) return host;
+  return Say(Text::kNoticeProjectOnHost, {{"project", task.project}, {"host", host}});
 }
 
 std::string Minutes(std::int64_t seconds) {
@@ -32,8 +33,9 @@ NoticeText GroupText(const Notice& notice) {
   if (notice.kind == EventKind::kStalled)
     summary = notice.cleared ? Text::kNoticeGroupMoving : Text::kNoticeGroupStalled;
   if (notice.kind == EventKind::kLate) summary = Text::kNoticeGroupLate;
-  const std::string host =
-      notice.task.host.empty() ? Say(Text::kNoticeOnThisComputer) : notice.task.host;
+  const std::string host = notice.task.host.empty()
+                               ? Say(Text::kNoticeOnThisComputer)
+                               : sources::HostLabel(notice.task.host, notice.task.port);
   std::string body;
   for (std::size_t i = 0; i < notice.group.size() && i < kNamesListed; ++i) {
     if (i != 0) body += ", ";
@@ -73,9 +75,9 @@ NoticeText ComposeNoticeText(const Notice& notice, std::int64_t now) {
     case EventKind::kUnreachable: {
       const std::string port = std::to_string(t.port), duration = Minutes(now - notice.since);
       if (notice.cleared)
-        return {Say(Text::kNoticeAnswering, {{"host", t.host}}),
+        return {Say(Text::kNoticeAnswering, {{"host", sources::HostLabel(t.host, t.port)}}),
                 Say(Text::kNoticeAnsweringBody, {{"port", port}})};
-      return {Say(Text::kNoticeUnreachable, {{"host", t.host}}),
+      return {Say(Text::kNoticeUnreachable, {{"host", sources::HostLabel(t.host, t.port)}}),
               notice.reason.empty() ? Say(Text::kNoticeUnreachableBody, {{"duration", duration}})
                                     : Say(Text::kNoticeUnreachableReason,
                                           {{"duration", duration}, {"reason", notice.reason}})};

@@ -2,6 +2,11 @@
 
 namespace norvalume::sources {
 
+std::string HostLabel(const std::string& host, int port) {
+  const bool v6 = host.find(':') != std::string::npos;
+  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 const char* TaskStateName(TaskState state) {
   switch (state) {
     case TaskState::kRunning:

@@ -43,6 +43,10 @@ struct WatchStatus {
   std::vector<HostCondition> hosts;
 };
 
+// How a host is named to the user: its address and port together ("rig-2:31416",
+// "[::1]:31418"), so that two clients on one machine are told apart.
+std::string HostLabel(const std::string& host, int port);
+
 const char* TaskStateName(TaskState state);     // running, suspended, waiting, finished, error
 const char* HostStatusName(HostStatus status);  // ok, unreachable, unauthorized, error
 

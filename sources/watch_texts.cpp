@@ -94,11 +94,12 @@ Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now
             {{"name", t.name},
              {"percent", FormatPercent(t.fractionDone, PercentPattern::kFixed3)},
              {"finish", FinishText(t, now).value_or(Say(Text::kCannotCalculate))},
-             {"host", t.host}});
+             {"host", HostLabel(t.host, t.port)}});
   }
   for (const HostCondition& h : status.hosts)
     if (h.status != HostStatus::kOk)
-      r.texts.tip += "\n" + h.host + ": " + HostStatusName(h.status) + " (" + h.message + ")";
+      r.texts.tip += "\n" + HostLabel(h.host, h.port) + ": " + HostStatusName(h.status) + " (" +
+                     h.message + ")";
   r.status = std::move(status);
   return r;
 }

@@ -79,8 +79,8 @@ theirs=$("$status_bin" --settings "$app/Norvalume.ini" 2>/dev/null | sed -n 1p |
 check "of the task due first, as norvalume-status says ($ours, $theirs)" test "$ours $theirs" = "50. 50.000"
 tip=$(sni tooltip "$item" 2>/dev/null)
 check "and how many run on how many hosts" grep -q ' 2 run, 2 hosts$' <<<"$(head -1 <<<"$tip")"
-check "then a line for the task" grep -Eq '^long [0-9]+\.[0-9]{3}% Fin: [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{5} \(localhost\)$' <<<"$tip"
-check "and one for the host that is down, with the reason" grep -q "^127.0.0.1: unreachable (Connection refused)$" <<<"$tip"
+check "then a line for the task" grep -Eq '^long [0-9]+\.[0-9]{3}% Fin: [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{5} \(localhost:'"$pa"'\)$' <<<"$tip"
+check "and one for the host that is down, with its port and the reason" grep -q "^127.0.0.1:$pdown: unreachable (Connection refused)$" <<<"$tip"
 kill -TERM "$pid"
 check "SIGTERM ends it" wait_for ended
 

@@ -46,7 +46,7 @@ check "a stalled one a minute later" within 90 told "Stalled: held"
 line() { told "$1" | head -1; }
 check "failed: critical, a transfer error" \
   bash -c "grep -qF '\"urgency\": 2' <<<'$(line "Failed: broken")' && grep -qF '\"category\": \"transfer.error\"' <<<'$(line "Failed: broken")'"
-check "the body names the project and the host" grep -qF '"Norvalume Test on localhost"' <<<"$(line "Finished: quick")"
+check "the body names the project and the host with its port" grep -qF "\"Norvalume Test on localhost:$port\"" <<<"$(line "Finished: quick")"
 check "each task's first notification is new (replaces_id 0)" \
   bash -c "! grep -E '\" [1-9][0-9]* \"norvalume\"' '$E2E_DIR/notify.log'"
 said=$(grep -c Notify "$E2E_DIR/notify.log")
@@ -63,6 +63,6 @@ check "a restart says nothing again" test "$(grep -c Notify "$E2E_DIR/notify.log
 
 # The client stops: its host, which answered, is told unreachable once its failures last a minute.
 host stop "$E2E_DIR/client"
-check "a host that stops answering is told" within 150 told "Unreachable: localhost"
+check "a host that stops answering is told, with its port" within 150 told "Unreachable: localhost:$port"
 echo "e2e linux BOINC notify: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

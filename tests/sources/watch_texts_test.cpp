@@ -51,7 +51,10 @@ TEST(WatchTexts, TextsFollowTheClassicRules) {
   EXPECT_EQ(r.texts.finishLine, "Fin: 2026/12/24 00:00");  // now + 90 s, into the next day
   EXPECT_EQ(r.texts.tip.substr(0, r.texts.tip.find('\n')),
             "[FinTime:2026/12/24 00:00][Now:52.5%] 2 run, 2 hosts");
-  EXPECT_NE(r.texts.tip.find("\nfarm-2: unreachable (Connection refused)"), std::string::npos);
+  EXPECT_NE(r.texts.tip.find("\nfarm-2:31416: unreachable (Connection refused)"),
+            std::string::npos);
+  EXPECT_NE(r.texts.tip.find("(localhost:31416)"), std::string::npos);
+  EXPECT_EQ(HostLabel("::1", 31418), "[::1]:31418");
   EXPECT_EQ(r.summaryClass, "running");
   EXPECT_TRUE(r.answered);
 
