@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 #include "notices/said_record.h"
 
@@ -95,8 +96,11 @@ std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::in
     present.insert(TaskSubject(task));
     ObserveTask(out, task, now);
   }
-  // A task gone from a host that answered has been reported: a running one finished. The tasks of
-  // a host that did not answer stay as they were last seen.
+  std::unordered_map<std::string, const Task*> reported;  // by subject
+  for (const Task& t : reading.status.reported) reported.emplace(TaskSubject(t), &t);
+  // A task gone from a host that answered has been reported: its outcome is in the host's old
+  // results, else a running one finished. The tasks of a host that did not answer stay as they
+  // were last seen.
   for (auto it = tasks_.begin(); it != tasks_.end();) {
     const Task& last = it->second.last;
     if (present.count(it->first) != 0) {
@@ -108,12 +112,36 @@ std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::in
       ++it;
       continue;
     }
-    if (last.state == TaskState::kRunning)
+    if (const auto found = reported.find(it->first); found != reported.end()) {
+      const Task* outcome = found->second;
+      // Gone with its outcome known: a failure is told as one, never as a finish.
+      const EventKind kind =
+          outcome->state == TaskState::kError ? EventKind::kFailed : EventKind::kFinished;
+      if (kind == EventKind::kFailed || last.state == TaskState::kRunning)
+        Say(out, {kind, false, it->first, *outcome, {}, 0, {}}, true);
+    } else if (last.state == TaskState::kRunning) {
       Say(out, {EventKind::kFinished, false, it->first, last, {}, 0, {}}, false);
+    }
     it = tasks_.erase(it);
   }
+  ObserveReported(out, reading);
   ForgetWhatIsGone(reading);
   return out;
+}
+
+void EventRules::ObserveReported(std::vector<Notice>& out, const sources::Reading& reading) {
+  // A task that began and ended between two refreshes was never listed: its host's old results
+  // tell it, when it ended after the host was first heard from.
+  for (const Task& t : reading.status.reported) {
+    const std::string subject = TaskSubject(t);
+    if (tasks_.count(subject) != 0) continue;  // still listed: its own state tells it
+    const auto host = hosts_.find(HostSubject(t.host, t.port));
+    if (host == hosts_.end() || !host->second.firstAnswered ||
+        t.endedAt < *host->second.firstAnswered)
+      continue;
+    const EventKind kind = t.state == TaskState::kError ? EventKind::kFailed : EventKind::kFinished;
+    Say(out, {kind, false, subject, t, {}, 0, {}}, true);
+  }
 }
 
 void EventRules::ForgetWhatIsGone(const sources::Reading& reading) {
@@ -128,6 +156,9 @@ void EventRules::ForgetWhatIsGone(const sources::Reading& reading) {
   // The tasks listed now, and those of hosts that did not answer, as last seen.
   std::set<std::string, std::less<>> listed;
   for (const auto& [subject, seen] : tasks_) listed.insert(SaidRecord::KeptSubject(subject));
+  // Reported ones too, while the client still lists them: told once, not again next time.
+  for (const Task& t : reading.status.reported)
+    listed.insert(SaidRecord::KeptSubject(TaskSubject(t)));
   using Standing = SaidRecord::Standing;
   said_.Prune([&](std::string_view kind, std::string_view subject) {
     // A task's subject starts with its host's, up to the first blank.
@@ -196,6 +227,7 @@ void EventRules::ObserveHost(std::vector<Notice>& out, const sources::HostCondit
   asHost.port = host.port;
   if (host.status == HostStatus::kOk) {
     seen.answered = true;
+    if (!seen.firstAnswered) seen.firstAnswered = now;
     SayCleared(
         out,
         {EventKind::kUnreachable, false, subject, asHost, {}, seen.failingSince.value_or(0), {}});

@@ -76,6 +76,7 @@ class EventRules {
   struct HostSeen {
     bool answered = false;  // in this run
     std::optional<std::int64_t> failingSince;
+    std::optional<std::int64_t> firstAnswered;  // in this run: what ended before is not said
   };
 
   // Says notice once, unless its kind is off or it was said already. remember: kept in the
@@ -85,6 +86,8 @@ class EventRules {
   void SayCleared(std::vector<Notice>& out, Notice notice);
   void ObserveTask(std::vector<Notice>& out, const sources::Task& task, std::int64_t now);
   void ObserveHost(std::vector<Notice>& out, const sources::HostCondition& host, std::int64_t now);
+  // Says the outcome of each reported task that ended while its host was watched, once.
+  void ObserveReported(std::vector<Notice>& out, const sources::Reading& reading);
   // Takes out of the record what no longer needs it: tasks their host answered without, hosts no
   // longer watched.
   void ForgetWhatIsGone(const sources::Reading& reading);

@@ -78,6 +78,8 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     for (const auto& [url, name] : *projects.value) names[url] = name;
   Reply<std::vector<Task>> results = ReadResults(talk.Ask(ResultsRequest()));
   const Reply<bool> suspended = ReadSuspended(talk.Ask(StatusRequest()));
+  // A client too old to keep them says so with an error: none then.
+  Reply<std::vector<Task>> reported = ReadOldResults(talk.Ask(OldResultsRequest()));
   if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
 
   if (!results.value) {
@@ -87,7 +89,7 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     return failed(HostStatus::kError, results.error);
   }
   c.suspended = suspended.value.value_or(false);
-  for (Task& t : *results.value) {
+  const auto fill = [&](Task& t) {
     t.host = address.host;
     t.port = address.port;
     const auto name = names.find(t.projectUrl);
@@ -96,7 +98,14 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     // The host's words reach terminals, logs, tips and notifications: no control characters.
     t.name = ShowableText(t.name);
     t.projectUrl = ShowableText(t.projectUrl);
+  };
+  for (Task& t : *results.value) {
+    fill(t);
     if (c.suspended && t.state == TaskState::kRunning) t.state = TaskState::kSuspended;
+  }
+  if (reported.value) {
+    for (Task& t : *reported.value) fill(t);
+    report.reported = std::move(*reported.value);
   }
   report.tasks = std::move(*results.value);
   return report;

@@ -17,7 +17,8 @@ struct HostAddress {
 
 struct HostReport {
   HostCondition condition;
-  std::vector<Task> tasks;  // host, port and project filled in
+  std::vector<Task> tasks;     // host, port and project filled in
+  std::vector<Task> reported;  // the same, of its old results
 };
 
 // Asks the client at address; password "" skips the handshake (a local client answers read-only

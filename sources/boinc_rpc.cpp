@@ -89,6 +89,9 @@ std::string ProjectsRequest() {
 std::string StatusRequest() {
   return RpcRequest("<get_cc_status/>");
 }
+std::string OldResultsRequest() {
+  return RpcRequest("<get_old_results/>");
+}
 
 Reply<std::string> ReadNonce(std::string_view reply) {
   Parsed p = ParseReply(reply);
@@ -186,6 +189,31 @@ Reply<std::vector<std::pair<std::string, std::string>>> ReadProjects(std::string
     if (url != nullptr) found.emplace_back(Trimmed(url->text), name ? Trimmed(name->text) : "");
   }
   return {std::move(found), ""};
+}
+
+Reply<std::vector<Task>> ReadOldResults(std::string_view reply) {
+  Parsed p = ParseReply(reply);
+  if (!p.doc) return {std::nullopt, p.error, p.refused};
+  const XmlDocument& doc = *p.doc;
+  const XmlElement* old = doc.Child(doc.Root(), "old_results");
+  if (old == nullptr) return {std::nullopt, "no old results in the reply"};
+  std::vector<Task> tasks;
+  for (const XmlElement* r : doc.Children(*old, "old_result")) {
+    const XmlElement* name = doc.Child(*r, "result_name");
+    if (name == nullptr) continue;
+    Task t;
+    t.name = Trimmed(name->text);
+    if (const XmlElement* url = doc.Child(*r, "project_url")) t.projectUrl = Trimmed(url->text);
+    const bool failed = Number(doc, *r, "exit_status").value_or(0) != 0;
+    t.state = failed ? TaskState::kError : TaskState::kFinished;
+    t.fractionDone = failed ? 0.0 : 1.0;
+    t.fractionKnown = !failed;
+    t.elapsedSeconds = Seconds(Number(doc, *r, "elapsed_time").value_or(0.0));
+    t.endedAt = static_cast<std::int64_t>(
+        std::clamp(Number(doc, *r, "completed_time").value_or(0.0), 0.0, kLatestTime));
+    tasks.push_back(std::move(t));
+  }
+  return {std::move(tasks), ""};
 }
 
 Reply<bool> ReadSuspended(std::string_view reply) {

@@ -22,6 +22,7 @@ std::string Auth2Request(std::string_view nonce, std::string_view password);
 std::string ResultsRequest();  // every task, waiting and suspended ones too
 std::string ProjectsRequest();
 std::string StatusRequest();
+std::string OldResultsRequest();  // what the server acknowledged in the last hour
 
 // What a reply said, or why it could not be read.
 template <typename T>
@@ -39,6 +40,9 @@ Reply<bool> ReadAuthorized(std::string_view reply);
 Reply<std::vector<Task>> ReadResults(std::string_view reply);
 // Project URL and name pairs of a get_project_status reply.
 Reply<std::vector<std::pair<std::string, std::string>>> ReadProjects(std::string_view reply);
+// The tasks of a get_old_results reply: finished, or failed (kError) where the exit status is
+// not 0, with when they ended; their host and project still to be filled in.
+Reply<std::vector<Task>> ReadOldResults(std::string_view reply);
 // Whether a get_cc_status reply says the client suspends its tasks.
 Reply<bool> ReadSuspended(std::string_view reply);
 

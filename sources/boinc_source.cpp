@@ -75,6 +75,7 @@ Reading BoincSource::Read() {
       }
     }
     for (Task& t : report.tasks) status.tasks.push_back(std::move(t));
+    for (Task& t : report.reported) status.reported.push_back(std::move(t));
     status.hosts.push_back(std::move(report.condition));
   }
   std::map<std::string, double> fractions;
@@ -90,6 +91,7 @@ Reading BoincSource::Read() {
   }
   lastFractions_ = std::move(fractions);  // what is no longer listed goes
   status.tasks = TasksOfProject(std::move(status.tasks), settings_.projectFilter);
+  status.reported = TasksOfProject(std::move(status.reported), settings_.projectFilter);
   return ComposeWatchReading(std::move(status), system::LocalNow());
 }
 

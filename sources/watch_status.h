@@ -26,6 +26,7 @@ struct Task {
   // A new unit takes the place of the last under the same name (the classic file): a fraction
   // that falls means the last one finished.
   bool unitsFollowOneAnother = false;
+  std::int64_t endedAt = 0;  // a reported task: when it ended, seconds since 1970 (UTC)
 };
 
 enum class HostStatus { kOk, kUnreachable, kUnauthorized, kError };
@@ -41,6 +42,9 @@ struct HostCondition {
 struct WatchStatus {
   std::vector<Task> tasks;
   std::vector<HostCondition> hosts;
+  // Tasks that the project's server acknowledged in the last hour and the client no longer lists
+  // (its old results): their real outcome, finished or failed (kError), and when they ended.
+  std::vector<Task> reported;
 };
 
 // How a host is named to the user: its address and port together ("rig-2:31416",

@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadAuthorized(bytes);
   ReadProjects(bytes);
   ReadSuspended(bytes);
+  ReadOldResults(bytes);
   std::vector<std::string> rejected;
   for (const HostAddress& h : ParseHosts(bytes, rejected))
     if (h.host.empty() || h.port < 1 || h.port > 65535) std::abort();

@@ -308,5 +308,33 @@ TEST(EventRules, LatenessHoldsForTimesOfAnySize) {
   EXPECT_EQ(Watching().Next(FromHost({roomy})), Said{});
 }
 
+// What the server acknowledged is told with its real outcome: a task gone with a failure is
+// told failed, and one that began and ended between two refreshes is told too, once.
+TEST(EventRules, ReportedTasksAreToldWithTheirOutcomeOnce) {
+  Watching run;
+  const auto reported = [&](const std::string& name, TaskState state, std::int64_t endedAt) {
+    Task t = BoincTask(name, state, state == TaskState::kFinished ? 1.0 : 0.0);
+    t.endedAt = endedAt;
+    return t;
+  };
+  const auto withReported = [](std::vector<Task> tasks, std::vector<Task> done) {
+    Reading r = FromHost(std::move(tasks));
+    r.status.reported = std::move(done);
+    return r;
+  };
+  const std::vector<Task> before = {reported("before", TaskState::kFinished, kStart - 600)};
+  EXPECT_EQ(run.Next(withReported({BoincTask("doomed", TaskState::kRunning, 0.4)}, before)),
+            Said{});  // what ended before the gadget watched is not said
+  std::vector<Task> done = before;
+  done.push_back(reported("doomed", TaskState::kError, run.now + 30));
+  done.push_back(reported("quick", TaskState::kFinished, run.now + 40));
+  EXPECT_EQ(run.Next(withReported({}, done)), (Said{"failed doomed", "finished quick"}));
+  for (int refresh = 0; refresh < 3; ++refresh)
+    EXPECT_EQ(run.Next(withReported({}, done)), Said{}) << refresh;
+  SaidRecord said = SaidRecord::FromText(run.said.Text());
+  EventRules again(AllKinds(), said);
+  EXPECT_TRUE(again.Observe(withReported({}, done), run.now + kMinute).empty());
+}
+
 }  // namespace
 }  // namespace norvalume::notices

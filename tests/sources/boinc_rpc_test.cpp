@@ -156,5 +156,32 @@ TEST(BoincRpc, NamesWithABareAmpersand) {
   EXPECT_EQ(projects.value->front().second, "R&D lab");
 }
 
+// The client's old results, as it writes them: the exit status tells a failure.
+TEST(BoincRpc, OldResultsWithTheirOutcome) {
+  const auto old = [](const std::string& name, int exitStatus) {
+    return "    <old_result>\n         <project_url>http://test.norvalume.invalid/</project_url>\n"
+           "         <result_name>" +
+           name + "</result_name>\n         <app_name>app</app_name>\n         <exit_status>" +
+           std::to_string(exitStatus) +
+           "</exit_status>\n         <elapsed_time>61.250000</elapsed_time>\n"
+           "         <cpu_time>60.000000</cpu_time>\n"
+           "         <completed_time>1798664704.500000</completed_time>\n"
+           "         <create_time>1798660000.000000</create_time>\n    </old_result>\n";
+  };
+  const auto read = ReadOldResults(
+      Reply("<old_results>\n" + old("done", 0) + old("gone-wrong", -186) + "</old_results>\n"));
+  ASSERT_TRUE(read.value) << read.error;
+  ASSERT_EQ(read.value->size(), 2u);
+  EXPECT_EQ((*read.value)[0].name, "done");
+  EXPECT_EQ((*read.value)[0].state, TaskState::kFinished);
+  EXPECT_EQ((*read.value)[0].endedAt, 1798664704);
+  EXPECT_DOUBLE_EQ((*read.value)[0].elapsedSeconds, 61.25);
+  EXPECT_EQ((*read.value)[1].state, TaskState::kError);
+  EXPECT_EQ((*read.value)[1].projectUrl, "http://test.norvalume.invalid/");
+  // A client that does not know the request says so: no old results, with the reason.
+  EXPECT_FALSE(ReadOldResults(Reply("<error>unrecognized op</error>\n")).value);
+  EXPECT_EQ(ReadOldResults(Reply("<old_results>\n</old_results>\n")).value->size(), 0u);
+}
+
 }  // namespace
 }  // namespace norvalume::sources
