@@ -68,10 +68,15 @@ std::string ReadingAsJson(const sources::Reading& r) {
   json += "], \"hosts\": [";
   for (std::size_t i = 0; i < r.status.hosts.size(); ++i) {
     const sources::HostCondition& h = r.status.hosts[i];
-    json += (i ? ", " : "") + std::string("{\"host\": ") + Quoted(h.host) +
-            ", \"port\": " + std::to_string(h.port) +
-            ", \"status\": " + Quoted(sources::HostStatusName(h.status)) +
-            ", \"message\": " + Quoted(h.message) + "}";
+    json +=
+        (i ? ", " : "") + std::string("{\"host\": ") + Quoted(h.host) +
+        ", \"port\": " + std::to_string(h.port) +
+        ", \"status\": " + Quoted(sources::HostStatusName(h.status)) +
+        ", \"message\": " + Quoted(h.message) + ", \"suspend_reason\": " +
+        (h.suspended && h.suspendReason != 0 ? Quoted(sources::SuspendReasonToken(h.suspendReason))
+                                             : std::string(h.suspended ? "\"never\"" : "null")) +
+        ", \"snooze_seconds_left\": " +
+        (h.snoozeSecondsLeft ? Number(*h.snoozeSecondsLeft) : std::string("null")) + "}";
   }
   return json + "]}\n";
 }

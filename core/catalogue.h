@@ -40,6 +40,26 @@ namespace norvalume {
   X(kWatchCountsHosts, "watch.counts.hosts")               \
   X(kWatchTask, "watch.task")                              \
   X(kWatchSuspendedTask, "watch.suspended_task")           \
+  X(kReasonBatteries, "reason.batteries")                  \
+  X(kReasonUserActive, "reason.user_active")               \
+  X(kReasonUserRequest, "reason.user_request")             \
+  X(kReasonTimeOfDay, "reason.time_of_day")                \
+  X(kReasonBenchmarks, "reason.benchmarks")                \
+  X(kReasonDiskSpace, "reason.disk_space")                 \
+  X(kReasonCpuThrottle, "reason.cpu_throttle")             \
+  X(kReasonNoRecentInput, "reason.no_recent_input")        \
+  X(kReasonInitialDelay, "reason.initial_delay")           \
+  X(kReasonExclusiveApp, "reason.exclusive_app")           \
+  X(kReasonCpuUsage, "reason.cpu_usage")                   \
+  X(kReasonNetworkQuota, "reason.network_quota")           \
+  X(kReasonOs, "reason.os")                                \
+  X(kReasonWifi, "reason.wifi")                            \
+  X(kReasonBatteryCharging, "reason.battery_charging")     \
+  X(kReasonBatteryOverheated, "reason.battery_overheated") \
+  X(kReasonNoGuiKeepalive, "reason.no_gui_keepalive")      \
+  X(kReasonOther, "reason.other")                          \
+  X(kWatchHostSuspended, "watch.host_suspended")           \
+  X(kWatchHostSnoozed, "watch.host_snoozed")               \
   X(kNoticeOnThisComputer, "notice.on_this_computer")      \
   X(kNoticeProjectOnHost, "notice.project_on_host")        \
   X(kNoticeOneMinute, "notice.one_minute")                 \

@@ -77,7 +77,7 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   if (const auto projects = ReadProjects(talk.Ask(ProjectsRequest())); projects.value)
     for (const auto& [url, name] : *projects.value) names[url] = name;
   Reply<std::vector<Task>> results = ReadResults(talk.Ask(ResultsRequest()));
-  const Reply<bool> suspended = ReadSuspended(talk.Ask(StatusRequest()));
+  const Reply<ClientStatus> status = ReadClientStatus(talk.Ask(StatusRequest()));
   // A client too old to keep them says so with an error: none then.
   Reply<std::vector<Task>> reported = ReadOldResults(talk.Ask(OldResultsRequest()));
   if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
@@ -88,7 +88,11 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
                     password.empty() ? "a password is needed" : "the password is refused");
     return failed(HostStatus::kError, results.error);
   }
-  c.suspended = suspended.value.value_or(false);
+  if (status.value) {
+    c.suspended = status.value->suspended;
+    c.suspendReason = status.value->suspendReason;
+    c.snoozeSecondsLeft = status.value->snoozeSecondsLeft;
+  }
   const auto fill = [&](Task& t) {
     t.host = address.host;
     t.port = address.port;

@@ -216,15 +216,21 @@ Reply<std::vector<Task>> ReadOldResults(std::string_view reply) {
   return {std::move(tasks), ""};
 }
 
-Reply<bool> ReadSuspended(std::string_view reply) {
+Reply<ClientStatus> ReadClientStatus(std::string_view reply) {
   Parsed p = ParseReply(reply);
   if (!p.doc) return {std::nullopt, p.error};
   const XmlElement* status = p.doc->Child(p.doc->Root(), "cc_status");
   if (status == nullptr) return {std::nullopt, "no status in the reply"};
-  // task_mode 3 is "never"; a suspend reason other than 0 holds the tasks for now.
+  ClientStatus cs;
+  // task_mode 3 is "never"; a suspend reason other than 0 holds the tasks for now; a "never" with
+  // a delay is a snooze, which ends by itself.
   const bool never = Number(*p.doc, *status, "task_mode").value_or(0) == 3;
-  const bool held = Number(*p.doc, *status, "task_suspend_reason").value_or(0) != 0;
-  return {never || held, ""};
+  const double reason = Number(*p.doc, *status, "task_suspend_reason").value_or(0);
+  cs.suspendReason = reason >= 0 && reason < 1e9 ? static_cast<int>(reason) : 0;
+  cs.suspended = never || cs.suspendReason != 0;
+  const double delay = Seconds(Number(*p.doc, *status, "task_mode_delay").value_or(0));
+  if (never && delay > 0) cs.snoozeSecondsLeft = delay;
+  return {cs, ""};
 }
 
 }  // namespace norvalume::sources

@@ -43,7 +43,12 @@ Reply<std::vector<std::pair<std::string, std::string>>> ReadProjects(std::string
 // The tasks of a get_old_results reply: finished, or failed (kError) where the exit status is
 // not 0, with when they ended; their host and project still to be filled in.
 Reply<std::vector<Task>> ReadOldResults(std::string_view reply);
-// Whether a get_cc_status reply says the client suspends its tasks.
-Reply<bool> ReadSuspended(std::string_view reply);
+// What a get_cc_status reply says of the client's computing.
+struct ClientStatus {
+  bool suspended = false;  // its tasks are held: a mode of "never", or a reason
+  int suspendReason = 0;   // task_suspend_reason: 0 none, 4 the user (a snooze too), …
+  std::optional<double> snoozeSecondsLeft;  // "never" for a while: the seconds left of it
+};
+Reply<ClientStatus> ReadClientStatus(std::string_view reply);
 
 }  // namespace norvalume::sources

@@ -37,6 +37,8 @@ struct HostCondition {
   HostStatus status = HostStatus::kOk;
   std::string message;     // why, for any status but kOk
   bool suspended = false;  // the client itself suspends its tasks (a mode or a reason)
+  int suspendReason = 0;   // the client's own number for why (its task_suspend_reason), 0 for none
+  std::optional<double> snoozeSecondsLeft = std::nullopt;  // while snoozed: the seconds left
 };
 
 struct WatchStatus {
@@ -50,6 +52,11 @@ struct WatchStatus {
 // How a host is named to the user: its address and port together ("rig-2:31416",
 // "[::1]:31418"), so that two clients on one machine are told apart.
 std::string HostLabel(const std::string& host, int port);
+
+// The word for a client's suspend reason in --json ("user_request", "batteries", …; "other" for
+// a number it does not know), and its text for the user.
+const char* SuspendReasonToken(int reason);
+std::string SuspendReasonText(int reason);
 
 const char* TaskStateName(TaskState state);     // running, suspended, waiting, finished, error
 const char* HostStatusName(HostStatus status);  // ok, unreachable, unauthorized, error

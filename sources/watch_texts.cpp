@@ -86,6 +86,19 @@ Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now
   r.texts.tip +=
       Say(status.hosts.size() == 1 ? Text::kWatchCountsOneHost : Text::kWatchCountsHosts,
           {{"running", std::to_string(running)}, {"hosts", std::to_string(status.hosts.size())}});
+  // Why a host holds its tasks, right after the counts.
+  for (const HostCondition& h : status.hosts) {
+    if (h.status != HostStatus::kOk || !h.suspended) continue;
+    r.texts.tip += '\n';
+    const std::string host = HostLabel(h.host, h.port);
+    r.texts.tip += h.snoozeSecondsLeft
+                       ? Say(Text::kWatchHostSnoozed,
+                             {{"host", host},
+                              {"minutes", std::to_string(static_cast<long long>(
+                                              std::ceil(*h.snoozeSecondsLeft / 60.0)))}})
+                       : Say(Text::kWatchHostSuspended,
+                             {{"host", host}, {"reason", SuspendReasonText(h.suspendReason)}});
+  }
   for (const Task& t : status.tasks) {
     if (t.state != TaskState::kRunning && t.state != TaskState::kSuspended) continue;
     r.texts.tip += '\n';

@@ -112,6 +112,22 @@ check "a stopped client is unreachable" test "$(json | field "d['hosts'][0]['sta
 host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 >/dev/null
 check "started again, it answers" test "$(json | field "d['hosts'][0]['status']")" = ok
 
+# Held by the user: a snooze says so with its time left, a suspension with its reason, and
+# computing again clears both.
+settings "localhost:$pb" "$E2E_DIR/b.pw"
+reason_is() { test "$(json | field "d['hosts'][0]['suspend_reason']")" = "$1"; }
+boinccmd --host "localhost:$pb" --passwd secret-b --set_run_mode never 3600 >/dev/null
+check "a snooze: the user's reason (the client takes it at its next poll)" wait_for reason_is user_request
+out=$(json)
+check "with nearly an hour left" test "$(field "3500 < d['hosts'][0]['snooze_seconds_left'] <= 3600" <<<"$out")" = True
+check "and the tip's line for it" grep -q "^localhost:$pb: snoozed, 60 min left$" <<<"$(field "d['tooltip']" <<<"$out")"
+boinccmd --host "localhost:$pb" --passwd secret-b --set_run_mode never >/dev/null
+no_time_left() { test "$(json | field "d['hosts'][0]['snooze_seconds_left']")" = None; }
+check "suspended for good: no time left" wait_for no_time_left
+check "and the tip says why" grep -q "^localhost:$pb: computing is suspended (by the user)$" <<<"$(json | field "d['tooltip']")"
+boinccmd --host "localhost:$pb" --passwd secret-b --set_run_mode auto >/dev/null
+check "computing again: no reason" wait_for reason_is None
+
 # Hostile replies: each host is an error with its reason, the live host still counts, and the
 # command neither crashes nor hangs.
 kinds=(unended huge deep entity inf nan garbage)

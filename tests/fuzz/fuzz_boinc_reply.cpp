@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadNonce(bytes);
   ReadAuthorized(bytes);
   ReadProjects(bytes);
-  ReadSuspended(bytes);
+  ReadClientStatus(bytes);
   ReadOldResults(bytes);
   std::vector<std::string> rejected;
   for (const HostAddress& h : ParseHosts(bytes, rejected))

@@ -117,15 +117,31 @@ TEST(BoincRpc, ProjectNamesAndTheClientsOwnSuspension) {
   ASSERT_TRUE(projects.value);
   EXPECT_EQ(projects.value->at(0),
             (std::pair<std::string, std::string>{"http://a/", "Alpha & Co"}));
-  EXPECT_EQ(ReadSuspended(Reply("<cc_status><task_mode>2</task_mode><task_suspend_reason>0"
-                                "</task_suspend_reason></cc_status>"))
-                .value,
-            false);
-  EXPECT_EQ(ReadSuspended(Reply("<cc_status><task_mode>3</task_mode></cc_status>")).value, true);
-  EXPECT_EQ(
-      ReadSuspended(Reply("<cc_status><task_suspend_reason>4</task_suspend_reason></cc_status>"))
-          .value,
-      true);
+  const struct {
+    std::string status;
+    bool suspended;
+    int reason;
+    std::optional<double> snooze;
+  } statuses[] = {
+      {"<task_mode>2</task_mode><task_suspend_reason>0</task_suspend_reason>", false, 0, {}},
+      {"<task_mode>3</task_mode>", true, 0, {}},  // "never", for good
+      {"<task_suspend_reason>4</task_suspend_reason>", true, 4, {}},
+      {"<task_suspend_reason>1</task_suspend_reason>", true, 1, {}},  // on batteries
+      // A snooze, as the client says it: "never" with its delay, and the user as the reason.
+      {"<task_mode>3</task_mode><task_mode_delay>3598.5</task_mode_delay>"
+       "<task_suspend_reason>4</task_suspend_reason>",
+       true, 4, 3598.5},
+  };
+  for (const auto& c : statuses) {
+    const auto read = ReadClientStatus(Reply("<cc_status>" + c.status + "</cc_status>"));
+    ASSERT_TRUE(read.value) << c.status;
+    EXPECT_EQ(read.value->suspended, c.suspended) << c.status;
+    EXPECT_EQ(read.value->suspendReason, c.reason) << c.status;
+    EXPECT_EQ(read.value->snoozeSecondsLeft, c.snooze) << c.status;
+  }
+  EXPECT_STREQ(SuspendReasonToken(4), "user_request");
+  EXPECT_STREQ(SuspendReasonToken(4100), "no_gui_keepalive");
+  EXPECT_STREQ(SuspendReasonToken(77), "other");
 }
 
 // Times from a host are made ones arithmetic and dates can hold: no overflow, no year 318857.

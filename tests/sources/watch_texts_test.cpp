@@ -87,5 +87,22 @@ TEST(WatchTexts, ProjectFilterAndUtcDates) {
   EXPECT_EQ(IsoUtc(-1), "1969-12-31T23:59:59Z");
 }
 
+// The tip says why a host holds its tasks: the client's reason, or how long a snooze has left.
+TEST(WatchTexts, TheTipSaysWhyAHostIsSuspended) {
+  WatchStatus status;
+  status.tasks = {MakeTask("held", TaskState::kSuspended, 0.5, 600)};
+  HostCondition onBatteries{"laptop", 31416, HostStatus::kOk, "", true};
+  onBatteries.suspendReason = 1;
+  HostCondition snoozed{"rig-2", 31417, HostStatus::kOk, "", true};
+  snoozed.suspendReason = 4;
+  snoozed.snoozeSecondsLeft = 3541;
+  status.hosts = {onBatteries, snoozed, {"rig-3", 31416, HostStatus::kOk, "", false}};
+  const std::string tip = ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0}).texts.tip;
+  EXPECT_NE(tip.find("\nlaptop:31416: computing is suspended (on batteries)\n"), std::string::npos)
+      << tip;
+  EXPECT_NE(tip.find("\nrig-2:31417: snoozed, 60 min left\n"), std::string::npos) << tip;
+  EXPECT_EQ(tip.find("rig-3"), std::string::npos) << tip;
+}
+
 }  // namespace
 }  // namespace norvalume::sources
