@@ -49,8 +49,15 @@ std::string SuspendReasonText(int reason) {
 }
 
 std::string HostLabel(const std::string& host, int port) {
+  // Appended piece by piece: a literal + a string makes GCC 12 at -O3 warn falsely.
+  std::string label;
   const bool v6 = host.find(':') != std::string::npos;
-  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  if (v6) label += '[';
+  label += host;
+  if (v6) label += ']';
+  label += ':';
+  label += std::to_string(port);
+  return label;
 }
 
 const char* TaskStateName(TaskState state) {

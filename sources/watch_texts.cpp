@@ -109,10 +109,13 @@ Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now
              {"finish", FinishText(t, now).value_or(Say(Text::kCannotCalculate))},
              {"host", HostLabel(t.host, t.port)}});
   }
-  for (const HostCondition& h : status.hosts)
-    if (h.status != HostStatus::kOk)
-      r.texts.tip += "\n" + HostLabel(h.host, h.port) + ": " + HostStatusName(h.status) + " (" +
-                     h.message + ")";
+  for (const HostCondition& h : status.hosts) {
+    if (h.status == HostStatus::kOk) continue;
+    r.texts.tip += '\n';
+    r.texts.tip += HostLabel(h.host, h.port);
+    r.texts.tip.append(": ").append(HostStatusName(h.status)).append(" (");
+    r.texts.tip.append(h.message).append(")");
+  }
   r.status = std::move(status);
   return r;
 }
