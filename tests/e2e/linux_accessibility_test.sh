@@ -55,7 +55,13 @@ one() {
   read -r x y _ _ <<<"$(geometry_of "$(window_of norvalume 150)")"
   xdotool mousemove $((x + 80)) $((y + 20)) click 3
   wait_for menu_of norvalume
-  for _ in 1 2 3 4; do xdotool key Down; sleep 0.3; done  # through its four items
+  # Through its items; round again (the menu wraps) where a press came before the menu took keys.
+  seen_all() { for item in "$@"; do grep -qxF "menu item|$item" "$E2E_DIR/focus" || return 1; done; }
+  for _ in $(seq 12); do
+    xdotool key Down
+    sleep 0.3
+    seen_all "$@" && break
+  done
   for item in "$@"; do check "$label: the menu reads $item" wait_for grep -qxF "menu item|$item" "$E2E_DIR/focus"; done
   kill "$listener"
   xdotool key Escape
