@@ -14,14 +14,10 @@ namespace {
 using sources::HostStatus;
 using sources::Task;
 using sources::TaskState;
+using sources::Unfinished;
 
 constexpr EventKind kAllKinds[] = {EventKind::kFinished, EventKind::kFailed, EventKind::kStalled,
                                    EventKind::kLate, EventKind::kUnreachable};
-
-bool Unfinished(TaskState state) {
-  return state == TaskState::kRunning || state == TaskState::kSuspended ||
-         state == TaskState::kWaiting;
-}
 
 // Whether the reading came from the task's host: only then does a task missing from it mean it
 // is gone. The classic file has no hosts: its reading is its own answer.
@@ -116,10 +112,11 @@ std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::in
       const Task* outcome = found->second;
       // Gone with its outcome known: a failure is told as one, never as a finish.
       const EventKind kind =
-          outcome->state == TaskState::kError ? EventKind::kFailed : EventKind::kFinished;
-      if (kind == EventKind::kFailed || last.state == TaskState::kRunning)
+          outcome->state == TaskState::kFailed ? EventKind::kFailed : EventKind::kFinished;
+      // One that stood ready to report was told when it got there.
+      if (kind == EventKind::kFailed || Unfinished(last.state))
         Say(out, {kind, false, it->first, *outcome, {}, 0, {}}, true);
-    } else if (last.state == TaskState::kRunning) {
+    } else if (last.state == TaskState::kRunning || last.state == TaskState::kUploading) {
       Say(out, {EventKind::kFinished, false, it->first, last, {}, 0, {}}, false);
     }
     it = tasks_.erase(it);
@@ -139,7 +136,7 @@ void EventRules::ObserveReported(std::vector<Notice>& out, const sources::Readin
     if (host == hosts_.end() || !host->second.firstAnswered ||
         t.endedAt < *host->second.firstAnswered)
       continue;
-    const EventKind kind = t.state == TaskState::kError ? EventKind::kFailed : EventKind::kFinished;
+    const EventKind kind = t.state == TaskState::kFailed ? EventKind::kFailed : EventKind::kFinished;
     Say(out, {kind, false, subject, t, {}, 0, {}}, true);
   }
 }
@@ -178,16 +175,16 @@ void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::in
   const Task before = seen.last;
   seen.last = task;
   if (!firstSeen) {
-    if (task.state == TaskState::kFinished && Unfinished(before.state)) {
+    if (sources::Succeeded(task.state) && Unfinished(before.state)) {
       // The classic file's unit has no name of its own: only this run's readings tell its finish.
       Say(out, {EventKind::kFinished, false, subject, task, {}, 0, {}},
           !task.unitsFollowOneAnother);
     } else if (task.unitsFollowOneAnother && task.fractionDone < before.fractionDone &&
-               before.state != TaskState::kFinished) {
+               !sources::Succeeded(before.state)) {
       Say(out, {EventKind::kFinished, false, subject, before, {}, 0, {}},
           false);  // a new unit began
     }
-    if (task.state == TaskState::kError && before.state != TaskState::kError)
+    if (task.state == TaskState::kFailed && before.state != TaskState::kFailed)
       Say(out, {EventKind::kFailed, false, subject, task, {}, 0, {}}, true);
   }
   const bool moved = task.fractionDone != before.fractionDone;
@@ -207,7 +204,7 @@ void EventRules::ObserveTask(std::vector<Notice>& out, const Task& task, std::in
       task.remainingSeconds >= static_cast<double>(*task.deadline) - static_cast<double>(now) + 0.5;
   if (late) Say(out, {EventKind::kLate, false, subject, task, {}, 0, {}}, true);
   const EventKinds& chosen = settings_.events;
-  seen.wrong = (task.state == TaskState::kError && chosen.Has(EventKind::kFailed)) ||
+  seen.wrong = (task.state == TaskState::kFailed && chosen.Has(EventKind::kFailed)) ||
                (stalled && chosen.Has(EventKind::kStalled)) ||
                (late && chosen.Has(EventKind::kLate));
 }

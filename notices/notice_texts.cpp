@@ -62,7 +62,12 @@ NoticeText ComposeNoticeText(const Notice& notice, std::int64_t now) {
     case EventKind::kFinished:
       return {Say(Text::kNoticeFinished, {{"name", t.name}}), where};
     case EventKind::kFailed:
-      return named(Text::kNoticeFailed, Text::kNoticeFailedBody, {{"where", where}});
+    {
+      // What failed, as the client tells it; a failure it gives no reason for is a computation's.
+      std::string why = sources::TaskReasonText(t);
+      if (why.empty()) why = Say(Text::kTaskReasonComputation);
+      return named(Text::kNoticeFailed, Text::kNoticeFailedBody, {{"where", where}, {"why", why}});
+    }
     case EventKind::kStalled:
       if (notice.cleared)
         return named(Text::kNoticeMoving, Text::kNoticeMovingBody,

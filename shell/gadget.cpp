@@ -1,5 +1,6 @@
 #include "shell/gadget.h"
 
+#include "core/catalogue.h"
 #include "core/status_texts.h"
 #include "notices/notice_settings.h"
 #include "notices/notice_texts.h"
@@ -195,10 +196,51 @@ void Gadget::Refresh() {
       });
 }
 
+void Gadget::OnHoldChoice(sources::HoldCommand command) {
+  if (ended_ || !source_) return;
+  // The source takes one call at a time: a command waits for the refresh that is out.
+  if (refreshing_) {
+    pendingHold_ = command;
+    return;
+  }
+  Hold(command);
+}
+
+void Gadget::Hold(sources::HoldCommand command) {
+  refreshing_ = true;
+  platform_.RunInBackground([source = source_, command, self = self_]() -> std::function<void()> {
+    std::vector<std::string> refused = source->Hold(command);
+    return [self, refused = std::move(refused)] {
+      if (Gadget* gadget = *self) gadget->HoldDone(refused);
+    };
+  });
+}
+
+void Gadget::HoldDone(const std::vector<std::string>& refused) {
+  refreshing_ = false;
+  if (ended_) return;
+  if (!refused.empty()) {
+    std::string hosts;
+    for (const std::string& line : refused) {
+      if (!hosts.empty()) hosts += '\n';
+      hosts += line;
+    }
+    window_.ShowMessage(Say(Text::kHoldRefused, {{"hosts", hosts}}));
+    if (ended_) return;  // closed while the message was open
+  }
+  Refresh();
+}
+
 void Gadget::Show(const sources::Reading& reading, const std::vector<platform::Notification>& news,
                   bool attention) {
   refreshing_ = false;
   if (ended_) return;
+  window_.OfferHolds(reading.holds);
+  if (pendingHold_) {
+    const sources::HoldCommand command = *pendingHold_;
+    pendingHold_.reset();
+    Hold(command);
+  }
   if (!started_) {  // in before the window and its icon are up: shown with them
     firstReading_ = FirstReading{reading, news, attention};
     return;

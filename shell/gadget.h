@@ -49,6 +49,7 @@ class Gadget final : public StatusWindow::Owner {
   // StatusWindow::Owner
   void OnMinuteTick() override;
   void OnClosing() override;
+  void OnHoldChoice(sources::HoldCommand command) override;
 
   StatusWindow& Window() { return window_; }
   const std::string& StatePath() const { return statePath_; }
@@ -68,6 +69,10 @@ class Gadget final : public StatusWindow::Owner {
   void StartNotices();
   void Show(const sources::Reading& reading, const std::vector<platform::Notification>& news,
             bool attention);
+  // Sends command to the clients off the window's thread; then says which did not do it, and
+  // refreshes to show what they do now.
+  void Hold(sources::HoldCommand command);
+  void HoldDone(const std::vector<std::string>& refused);
   // The percentage, the bar, the tip's status and the finish line.
   void ShowTexts(const StatusTexts& texts);
 
@@ -83,7 +88,8 @@ class Gadget final : public StatusWindow::Owner {
   std::shared_ptr<sources::Source> source_;  // shared with the refresh out, if any
   struct Notices;
   std::shared_ptr<Notices> notices_;  // the same: the refresh finds what to tell
-  bool refreshing_ = false;           // a refresh is out
+  bool refreshing_ = false;           // a refresh or a command is out: the source is busy
+  std::optional<sources::HoldCommand> pendingHold_;  // chosen while the source was busy
   struct FirstReading {
     sources::Reading reading;
     std::vector<platform::Notification> news;

@@ -41,21 +41,28 @@ WindowDesign StatusWindowDesign(const std::string& skin, const std::string& icon
   return form;
 }
 
-platform::Menu StatusMenu(bool alwaysOnTop, bool canMinimise) {
+platform::Menu StatusMenu(bool alwaysOnTop, bool canMinimise, const sources::HoldOffer& holds) {
   const auto item = [](MenuCommand command, Text caption, bool checked = false,
                        bool enabled = true) {
     return platform::MenuItem{static_cast<int>(command), Say(caption), checked, enabled};
   };
   platform::MenuItem separator;
   separator.separator = true;
-  return {
+  platform::Menu menu = {
       item(MenuCommand::kAlwaysOnTop, Text::kMenuAlwaysOnTop, alwaysOnTop),
       item(MenuCommand::kMinimise, Text::kMenuMinimise, false, canMinimise),
       separator,
-      item(MenuCommand::kVersion, Text::kMenuAbout),
-      separator,
-      item(MenuCommand::kExit, Text::kMenuExit),
   };
+  if (holds.snooze) {
+    menu.push_back(item(MenuCommand::kSnooze, Text::kMenuSnooze));
+    if (holds.gpu) menu.push_back(item(MenuCommand::kSnoozeGpu, Text::kMenuSnoozeGpu));
+    if (holds.resume) menu.push_back(item(MenuCommand::kResume, Text::kMenuResume));
+    menu.push_back(separator);
+  }
+  menu.push_back(item(MenuCommand::kVersion, Text::kMenuAbout));
+  menu.push_back(separator);
+  menu.push_back(item(MenuCommand::kExit, Text::kMenuExit));
+  return menu;
 }
 
 WindowDesign AboutBoxDesign() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "sources/source.h"
 
 namespace norvalume::shell {
 
@@ -20,14 +21,18 @@ enum class MenuCommand {
   kMinimise,
   kVersion,
   kExit,
+  kSnooze,
+  kSnoozeGpu,
+  kResume,
 };
 
 inline constexpr int kMinuteMilliseconds = 60000;
 
 // skin and icon: the default skin (a Windows bitmap) and the program icon, as file bytes.
 platform::WindowDesign StatusWindowDesign(const std::string& skin, const std::string& icon);
-// The status window's menu as it stands: the switch's check mark, and minimising allowed or greyed.
-platform::Menu StatusMenu(bool alwaysOnTop, bool canMinimise);
+// The status window's menu as it stands: the switch's check mark, minimising allowed or greyed,
+// and the clients' snooze and resume where they are offered (none for the classic file).
+platform::Menu StatusMenu(bool alwaysOnTop, bool canMinimise, const sources::HoldOffer& holds = {});
 
 // The about box's controls.
 inline constexpr int kAboutFrame = 1;

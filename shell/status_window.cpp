@@ -166,7 +166,7 @@ void StatusWindow::OnMenuKey() {
 
 void StatusWindow::OpenMenu() {
   // Without an icon to click, a hidden window could never come back.
-  window_->PopupMenu(StatusMenu(alwaysOnTop_, tray_->Shown()));
+  window_->PopupMenu(StatusMenu(alwaysOnTop_, tray_->Shown(), holds_));
 }
 
 void StatusWindow::OnTrayPress(platform::MouseButton button) {
@@ -190,6 +190,15 @@ void StatusWindow::OnMenuChoice(int command) {
       break;
     case MenuCommand::kExit:
       window_->Close();
+      break;
+    case MenuCommand::kSnooze:
+      owner_.OnHoldChoice(sources::HoldCommand::kSnooze);
+      break;
+    case MenuCommand::kSnoozeGpu:
+      owner_.OnHoldChoice(sources::HoldCommand::kSnoozeGpu);
+      break;
+    case MenuCommand::kResume:
+      owner_.OnHoldChoice(sources::HoldCommand::kResume);
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "sources/source.h"
 
 namespace norvalume::shell {
 
@@ -19,6 +20,8 @@ class StatusWindow final : public platform::WindowEvents {
     virtual void OnMinuteTick() = 0;
     // The window is closing, whatever caused it; the program ends.
     virtual void OnClosing() = 0;
+    // The menu asked the clients watched for a snooze or to compute again.
+    virtual void OnHoldChoice(sources::HoldCommand /*command*/) {}
   };
 
   // skin and icon: the default skin and the program icon, as file bytes. The window is hidden.
@@ -60,6 +63,8 @@ class StatusWindow final : public platform::WindowEvents {
   void Notify(const platform::Notification& notification);
   // Whether the icon asks for attention, and the latest event said (set again only on a change).
   void SetTrayAttention(bool needed, const std::string& latest);
+  // Which snooze and resume items the menu offers from now on.
+  void OfferHolds(const sources::HoldOffer& holds) { holds_ = holds; }
   // A modal message titled with the program's name.
   void ShowMessage(const std::string& text);
 
@@ -85,7 +90,8 @@ class StatusWindow final : public platform::WindowEvents {
   Owner& owner_;
   std::unique_ptr<platform::Window> window_;
   std::unique_ptr<platform::Tray> tray_;  // after window_: it goes first, its owner after
-  bool alwaysOnTop_ = true;  // the menu's switch; the window starts in the topmost band
+  bool alwaysOnTop_ = true;   // the menu's switch; the window starts in the topmost band
+  sources::HoldOffer holds_;  // none until a reading offers them
   // What the surface shows, to draw it again at another scale.
   bool blit_ = false;
   bool skinDrawn_ = false;

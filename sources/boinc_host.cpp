@@ -1,6 +1,7 @@
 #include "sources/boinc_host.h"
 
 #include <map>
+#include <optional>
 
 #include "core/clean_text.h"
 #include "sources/boinc_rpc.h"
@@ -40,6 +41,26 @@ class Conversation {
   system::Deadline deadline_;
 };
 
+struct Refusal {
+  HostStatus status;
+  std::string message;
+};
+
+// The password handshake, when a password is known; nullopt once the client accepts it.
+std::optional<Refusal> Handshake(Conversation& talk, const std::string& password) {
+  if (password.empty()) return std::nullopt;
+  const std::string challenge = talk.Ask(Auth1Request());
+  if (!talk.error.empty()) return Refusal{talk.Failure(), talk.error};
+  const Reply<std::string> nonce = ReadNonce(challenge);
+  if (!nonce.value) return Refusal{HostStatus::kError, nonce.error};
+  const std::string answer = talk.Ask(Auth2Request(*nonce.value, password));
+  if (!talk.error.empty()) return Refusal{talk.Failure(), talk.error};
+  const Reply<bool> authorized = ReadAuthorized(answer);
+  if (!authorized.value) return Refusal{HostStatus::kError, authorized.error};
+  if (!*authorized.value) return Refusal{HostStatus::kUnauthorized, "the password is refused"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 HostReport AskHost(const HostAddress& address, const std::string& password,
@@ -60,24 +81,18 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   if (!connection) return failed(HostStatus::kUnreachable, error);
   Conversation talk(*connection, deadline);
 
-  if (!password.empty()) {
-    const std::string challenge = talk.Ask(Auth1Request());
-    if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
-    const Reply<std::string> nonce = ReadNonce(challenge);
-    if (!nonce.value) return failed(HostStatus::kError, nonce.error);
-    const std::string answer = talk.Ask(Auth2Request(*nonce.value, password));
-    if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
-    const Reply<bool> authorized = ReadAuthorized(answer);
-    if (!authorized.value) return failed(HostStatus::kError, authorized.error);
-    if (!*authorized.value) return failed(HostStatus::kUnauthorized, "the password is refused");
-  }
+  if (const std::optional<Refusal> refused = Handshake(talk, password))
+    return failed(refused->status, refused->message);
 
   // Each reply is read as soon as it is in and let go: at most one is held at a time.
   std::map<std::string, std::string> names;
   if (const auto projects = ReadProjects(talk.Ask(ProjectsRequest())); projects.value)
     for (const auto& [url, name] : *projects.value) names[url] = name;
-  Reply<std::vector<Task>> results = ReadResults(talk.Ask(ResultsRequest()));
+  const Reply<HostInfo> info = ReadHostInfo(talk.Ask(HostInfoRequest()));
+  // The status first: what the client holds tells where its tasks stand.
   const Reply<ClientStatus> status = ReadClientStatus(talk.Ask(StatusRequest()));
+  Reply<std::vector<Task>> results =
+      ReadResults(talk.Ask(ResultsRequest()), status.value.value_or(ClientStatus{}));
   // A client too old to keep them says so with an error: none then.
   Reply<std::vector<Task>> reported = ReadOldResults(talk.Ask(OldResultsRequest()));
   if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
@@ -89,9 +104,14 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
     return failed(HostStatus::kError, results.error);
   }
   if (status.value) {
-    c.suspended = status.value->suspended;
-    c.suspendReason = status.value->suspendReason;
-    c.snoozeSecondsLeft = status.value->snoozeSecondsLeft;
+    c.suspended = status.value->tasks.Holds();
+    c.suspendReason = status.value->tasks.reason;
+    c.snoozeSecondsLeft = status.value->tasks.snoozeSecondsLeft;
+    c.gpuSnoozed = status.value->gpu.snoozeSecondsLeft.has_value();
+  }
+  if (info.value) {
+    c.name = ShowableText(info.value->name);
+    c.hasGpu = info.value->hasGpu;
   }
   const auto fill = [&](Task& t) {
     t.host = address.host;
@@ -105,7 +125,8 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   };
   for (Task& t : *results.value) {
     fill(t);
-    if (c.suspended && t.state == TaskState::kRunning) t.state = TaskState::kSuspended;
+    t.reasonDetail = ShowableText(t.reasonDetail);
+    c.hasGpu = c.hasGpu || t.usesGpu;
   }
   if (reported.value) {
     for (Task& t : *reported.value) fill(t);
@@ -113,6 +134,24 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   }
   report.tasks = std::move(*results.value);
   return report;
+}
+
+std::string TellHost(const HostAddress& address, const std::string& password,
+                     const std::vector<std::string>& requests, system::Deadline deadline) {
+  std::string error;
+  const std::unique_ptr<system::Connection> connection =
+      system::Connect(address.host, address.port, deadline, error);
+  if (!connection) return ShowableText(error);
+  Conversation talk(*connection, deadline);
+  if (const std::optional<Refusal> refused = Handshake(talk, password))
+    return ShowableText(refused->message);
+  for (const std::string& request : requests) {
+    const Reply<bool> done = ReadSuccess(talk.Ask(request));
+    if (!talk.error.empty()) return ShowableText(talk.error);
+    if (done.refused) return "the password is refused";
+    if (!done.value) return ShowableText(done.error);
+  }
+  return "";
 }
 
 }  // namespace norvalume::sources

@@ -26,4 +26,9 @@ struct HostReport {
 HostReport AskHost(const HostAddress& address, const std::string& password,
                    system::Deadline deadline);
 
+// Sends requests that change what the client does (a snooze, a resume) one after another, after
+// the handshake; "" once each was done, else why not.
+std::string TellHost(const HostAddress& address, const std::string& password,
+                     const std::vector<std::string>& requests, system::Deadline deadline);
+
 }  // namespace norvalume::sources

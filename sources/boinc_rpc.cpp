@@ -92,6 +92,18 @@ std::string StatusRequest() {
 std::string OldResultsRequest() {
   return RpcRequest("<get_old_results/>");
 }
+std::string HostInfoRequest() {
+  return RpcRequest("<get_host_info/>");
+}
+std::string SnoozeRequest(bool gpu, int seconds) {
+  const std::string op = gpu ? "set_gpu_mode" : "set_run_mode";
+  return RpcRequest("<" + op + ">\n<never/>\n<duration>" + std::to_string(seconds) +
+                    "</duration>\n</" + op + ">");
+}
+std::string RestoreRequest(bool gpu) {
+  const std::string op = gpu ? "set_gpu_mode" : "set_run_mode";
+  return RpcRequest("<" + op + ">\n<restore/>\n<duration>0</duration>\n</" + op + ">");
+}
 
 Reply<std::string> ReadNonce(std::string_view reply) {
   Parsed p = ParseReply(reply);
@@ -114,7 +126,14 @@ Reply<bool> ReadAuthorized(std::string_view reply) {
   return {std::nullopt, "the reply neither accepts nor refuses the password"};
 }
 
-Reply<std::vector<Task>> ReadResults(std::string_view reply) {
+Reply<bool> ReadSuccess(std::string_view reply) {
+  Parsed p = ParseReply(reply);
+  if (!p.doc) return {std::nullopt, p.error, p.refused};
+  if (p.doc->Child(p.doc->Root(), "success")) return {true, ""};
+  return {std::nullopt, "the client did not say it did it"};
+}
+
+Reply<std::vector<Task>> ReadResults(std::string_view reply, const ClientHolds& holds) {
   Parsed p = ParseReply(reply);
   if (!p.doc) return {std::nullopt, p.error, p.refused};
   const XmlDocument& doc = *p.doc;
@@ -139,36 +158,51 @@ Reply<std::vector<Task>> ReadResults(std::string_view reply) {
       t.deadline = static_cast<std::int64_t>(std::min(*deadline, kLatestTime));
     const XmlElement* active = doc.Child(*r, "active_task");
     double fraction = 0.0;
+    ClientResult result;
+    result.state = static_cast<int>(*state);
+    result.exitStatus = Number(doc, *r, "exit_status").value_or(0);
+    const auto flag = [&](const XmlElement& parent, std::string_view flagName) {
+      // A flag is there or not; a client may also write it as 0 or 1.
+      const XmlElement* e = doc.Child(parent, flagName);
+      return e != nullptr && Number(doc, parent, flagName).value_or(1) != 0;
+    };
+    result.readyToReport = flag(*r, "ready_to_report");
+    result.gotServerAck = flag(*r, "got_server_ack");
+    result.suspendedViaGui = flag(*r, "suspended_via_gui");
+    result.projectSuspendedViaGui = flag(*r, "project_suspended_via_gui");
+    result.tooLarge = flag(*r, "too_large");
+    result.needsSharedMemory = flag(*r, "needs_shmem");
+    result.schedulerWait = flag(*r, "scheduler_wait");
+    result.networkWait = flag(*r, "network_wait");
+    result.gpuMissing = flag(*r, "coproc_missing");
+    if (const XmlElement* resources = doc.Child(*r, "resources"))
+      result.usesGpu = resources->text.find("GPU") != std::string_view::npos;
     if (active != nullptr) {
       const std::optional<double> done = Number(doc, *active, "fraction_done");
       if (doc.Child(*active, "fraction_done") && !done)
         return {std::nullopt, "a fraction done that is no number"};
       fraction = done.value_or(0.0);
       t.elapsedSeconds = Seconds(Number(doc, *active, "elapsed_time").value_or(0.0));
+      result.activeTask = true;
+      result.schedulerState = static_cast<int>(
+          std::clamp(Number(doc, *active, "scheduler_state").value_or(0), -1.0, 100.0));
     } else {
       t.elapsedSeconds = Seconds(Number(doc, *r, "final_elapsed_time").value_or(0.0));
     }
-    // Client states: 3 compute error, 6 aborted, 7 upload failed; 4 uploading, 5 uploaded. A
-    // failure is in the exit status, whatever the state: a download that failed stays in state 1,
-    // and reads state 5 once the client has restarted, both ready to report.
-    const int clientState = static_cast<int>(*state);
-    const bool ready = doc.Child(*r, "ready_to_report") != nullptr;
-    const bool failed = Number(doc, *r, "exit_status").value_or(0) != 0;
-    if (failed || clientState == 3 || clientState == 6 || clientState == 7) {
-      t.state = TaskState::kError;
+    const TaskStanding standing = StandingOf(result, holds);
+    t.state = standing.state;
+    t.reason = standing.reason;
+    t.suspendReason = standing.suspendReason;
+    t.usesGpu = result.usesGpu;
+    if (t.reason == TaskReason::kPostponed)
+      if (const XmlElement* why = doc.Child(*r, "scheduler_wait_reason"))
+        t.reasonDetail = Trimmed(why->text);
+    if (t.state == TaskState::kFailed) {
       t.fractionKnown = active != nullptr;  // the client keeps no fraction of a failed task
-    } else if (clientState >= 4 || ready) {
-      t.state = TaskState::kFinished;
+    } else if (t.state == TaskState::kUploading || Succeeded(t.state)) {
       fraction = 1.0;
-    } else if (doc.Child(*r, "suspended_via_gui") || doc.Child(*r, "project_suspended_via_gui")) {
-      t.state = TaskState::kSuspended;
-    } else if (active != nullptr) {
-      // active_task_state 1 is executing; scheduler_state 2 is scheduled (1: preempted).
-      const bool executing = Number(doc, *active, "active_task_state").value_or(0) == 1 &&
-                             Number(doc, *active, "scheduler_state").value_or(2) == 2;
-      t.state = executing ? TaskState::kRunning : TaskState::kSuspended;
-    } else {
-      t.state = TaskState::kWaiting;
+    } else if (active == nullptr && t.state == TaskState::kDownloading) {
+      fraction = 0.0;
     }
     t.fractionDone = fraction < 0 ? 0.0 : fraction > 1 ? 1.0 : fraction;
     tasks.push_back(std::move(t));
@@ -204,8 +238,15 @@ Reply<std::vector<Task>> ReadOldResults(std::string_view reply) {
     Task t;
     t.name = Trimmed(name->text);
     if (const XmlElement* url = doc.Child(*r, "project_url")) t.projectUrl = Trimmed(url->text);
-    const bool failed = Number(doc, *r, "exit_status").value_or(0) != 0;
-    t.state = failed ? TaskState::kError : TaskState::kFinished;
+    // Acknowledged by the server: finished, or failed as its exit status tells.
+    ClientResult result;
+    result.state = 5;
+    result.gotServerAck = true;
+    result.exitStatus = Number(doc, *r, "exit_status").value_or(0);
+    const TaskStanding standing = StandingOf(result, {});
+    t.state = standing.state;
+    t.reason = standing.reason;
+    const bool failed = t.state == TaskState::kFailed;
     t.fractionDone = failed ? 0.0 : 1.0;
     t.fractionKnown = !failed;
     t.elapsedSeconds = Seconds(Number(doc, *r, "elapsed_time").value_or(0.0));
@@ -216,21 +257,38 @@ Reply<std::vector<Task>> ReadOldResults(std::string_view reply) {
   return {std::move(tasks), ""};
 }
 
+Reply<HostInfo> ReadHostInfo(std::string_view reply) {
+  Parsed p = ParseReply(reply);
+  if (!p.doc) return {std::nullopt, p.error};
+  const XmlElement* info = p.doc->Child(p.doc->Root(), "host_info");
+  if (info == nullptr) return {std::nullopt, "no host info in the reply"};
+  HostInfo h;
+  if (const XmlElement* name = p.doc->Child(*info, "domain_name")) h.name = Trimmed(name->text);
+  // Each GPU the client can use is an element of its own under coprocs.
+  if (const XmlElement* coprocs = p.doc->Child(*info, "coprocs"))
+    h.hasGpu = coprocs->firstChild != 0;
+  return {std::move(h), ""};
+}
+
 Reply<ClientStatus> ReadClientStatus(std::string_view reply) {
   Parsed p = ParseReply(reply);
   if (!p.doc) return {std::nullopt, p.error};
   const XmlElement* status = p.doc->Child(p.doc->Root(), "cc_status");
   if (status == nullptr) return {std::nullopt, "no status in the reply"};
-  ClientStatus cs;
-  // task_mode 3 is "never"; a suspend reason other than 0 holds the tasks for now; a "never" with
-  // a delay is a snooze, which ends by itself.
-  const bool never = Number(*p.doc, *status, "task_mode").value_or(0) == 3;
-  const double reason = Number(*p.doc, *status, "task_suspend_reason").value_or(0);
-  cs.suspendReason = reason >= 0 && reason < 1e9 ? static_cast<int>(reason) : 0;
-  cs.suspended = never || cs.suspendReason != 0;
-  const double delay = Seconds(Number(*p.doc, *status, "task_mode_delay").value_or(0));
-  if (never && delay > 0) cs.snoozeSecondsLeft = delay;
-  return {cs, ""};
+  // Mode 3 is "never"; a suspend reason other than 0 holds them for now; a "never" with a delay
+  // is a snooze, which ends by itself.
+  const auto hold = [&](std::string_view kind) {
+    const std::string prefix(kind);
+    Hold h;
+    const bool never = Number(*p.doc, *status, prefix + "_mode").value_or(0) == 3;
+    const double reason = Number(*p.doc, *status, prefix + "_suspend_reason").value_or(0);
+    h.reason = reason >= 0 && reason < 1e9 ? static_cast<int>(reason) : 0;
+    if (never && h.reason == 0) h.reason = 4;  // the user's, as the client itself says
+    const double delay = Seconds(Number(*p.doc, *status, prefix + "_mode_delay").value_or(0));
+    if (never && delay > 0) h.snoozeSecondsLeft = delay;
+    return h;
+  };
+  return {ClientHolds{hold("task"), hold("gpu"), hold("network")}, ""};
 }
 
 }  // namespace norvalume::sources

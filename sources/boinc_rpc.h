@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sources/boinc_task_state.h"
 #include "sources/watch_status.h"
 
 namespace norvalume::sources {
@@ -23,6 +24,11 @@ std::string ResultsRequest();  // every task, waiting and suspended ones too
 std::string ProjectsRequest();
 std::string StatusRequest();
 std::string OldResultsRequest();  // what the server acknowledged in the last hour
+std::string HostInfoRequest();
+// set_run_mode (or set_gpu_mode, for gpu) "never" for seconds: a snooze, which ends by itself.
+std::string SnoozeRequest(bool gpu, int seconds);
+// set_run_mode (or set_gpu_mode) "restore": back to the mode the user chose for good.
+std::string RestoreRequest(bool gpu);
 
 // What a reply said, or why it could not be read.
 template <typename T>
@@ -32,23 +38,28 @@ struct Reply {
   bool refused = false;  // the client refused the request for want of the password
 };
 
+// Whether the client did what a request asked (<success/>); refused when it wants the password.
+Reply<bool> ReadSuccess(std::string_view reply);
 // The nonce of an auth1 reply.
 Reply<std::string> ReadNonce(std::string_view reply);
 // Whether auth2 was accepted; an "unauthorized" reply is a value of false.
 Reply<bool> ReadAuthorized(std::string_view reply);
-// The tasks of a get_results reply, their host and project still to be filled in.
-Reply<std::vector<Task>> ReadResults(std::string_view reply);
+// The tasks of a get_results reply from a client that holds what holds says, their host and
+// project still to be filled in.
+Reply<std::vector<Task>> ReadResults(std::string_view reply, const ClientHolds& holds = {});
 // Project URL and name pairs of a get_project_status reply.
 Reply<std::vector<std::pair<std::string, std::string>>> ReadProjects(std::string_view reply);
 // The tasks of a get_old_results reply: finished, or failed (kError) where the exit status is
 // not 0, with when they ended; their host and project still to be filled in.
 Reply<std::vector<Task>> ReadOldResults(std::string_view reply);
-// What a get_cc_status reply says of the client's computing.
-struct ClientStatus {
-  bool suspended = false;  // its tasks are held: a mode of "never", or a reason
-  int suspendReason = 0;   // task_suspend_reason: 0 none, 4 the user (a snooze too), …
-  std::optional<double> snoozeSecondsLeft;  // "never" for a while: the seconds left of it
+// What a get_host_info reply says of the machine.
+struct HostInfo {
+  std::string name;     // its own (domain_name)
+  bool hasGpu = false;  // the client found a GPU it can use
 };
+Reply<HostInfo> ReadHostInfo(std::string_view reply);
+// What a get_cc_status reply says the client holds: its tasks, its GPU tasks, its transfers.
+using ClientStatus = ClientHolds;
 Reply<ClientStatus> ReadClientStatus(std::string_view reply);
 
 }  // namespace norvalume::sources

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,29 @@ class BoincSource final : public Source {
       std::function<HostReport(const HostAddress&, const std::string&, system::Deadline)>;
   // ask: how one host is asked (AskHost, or a test's stand-in); deadline: how long each host is
   // given (a stand-in that answers at once is given longer than any machine can stall a thread).
+  using TellFunction = std::function<std::string(
+      const HostAddress&, const std::string&, const std::vector<std::string>&, system::Deadline)>;
   explicit BoincSource(BoincSettings settings, AskFunction ask = AskHost,
-                       std::chrono::milliseconds deadline = kHostDeadline);
+                       std::chrono::milliseconds deadline = kHostDeadline,
+                       TellFunction tell = TellHost);
   Reading Read() override;
+  std::vector<std::string> Hold(HoldCommand command) override;
 
  private:
   struct Backoff {
     int failures = 0;  // in a row
     int refreshesToSkip = 0;
     HostReport last;  // what it last said (while skipped it is said again)
+    // What it said when it last answered, and when (seconds since 1970, UTC).
+    std::vector<Task> lastTasks;
+    std::string lastName;
+    std::optional<std::int64_t> lastAnswered;
   };
+  std::string CurrentPassword() const;
+
   BoincSettings settings_;
   AskFunction ask_;
+  TellFunction tell_;
   std::chrono::milliseconds deadline_;
   std::map<std::size_t, Backoff> backoff_;
   // The last fraction seen of each task listed, by its host, port, project and name: a task that

@@ -1,16 +1,29 @@
 #include "sources/watch_status.h"
 
+#include <iterator>
+
 #include "core/catalogue.h"
 
 namespace norvalume::sources {
 namespace {
 
-struct SuspendReason {
-  int number;  // the client's own
+// A value's word in --json and its text for the user.
+template <typename Key>
+struct Words {
+  Key key;
   const char* token;
   Text text;
 };
-constexpr SuspendReason kSuspendReasons[] = {
+
+template <typename Key, std::size_t N>
+const Words<Key>* Find(const Words<Key> (&table)[N], Key key) {
+  for (const Words<Key>& w : table)
+    if (w.key == key) return &w;
+  return nullptr;
+}
+
+// By the client's own numbers.
+constexpr Words<int> kSuspendReasons[] = {
     {1, "batteries", Text::kReasonBatteries},
     {2, "user_active", Text::kReasonUserActive},
     {4, "user_request", Text::kReasonUserRequest},
@@ -30,21 +43,48 @@ constexpr SuspendReason kSuspendReasons[] = {
     {4100, "no_gui_keepalive", Text::kReasonNoGuiKeepalive},
 };
 
-const SuspendReason* FindReason(int reason) {
-  for (const SuspendReason& r : kSuspendReasons)
-    if (r.number == reason) return &r;
-  return nullptr;
+constexpr Words<TaskState> kStates[] = {
+    {TaskState::kRunning, "running", Text::kStateRunning},
+    {TaskState::kSuspended, "suspended", Text::kStateSuspended},
+    {TaskState::kWaiting, "waiting", Text::kStateWaiting},
+    {TaskState::kDownloading, "downloading", Text::kStateDownloading},
+    {TaskState::kUploading, "uploading", Text::kStateUploading},
+    {TaskState::kReadyToReport, "ready_to_report", Text::kStateReadyToReport},
+    {TaskState::kFinished, "finished", Text::kStateFinished},
+    {TaskState::kFailed, "failed", Text::kStateFailed},
+};
+
+constexpr Words<TaskReason> kTaskReasons[] = {
+    {TaskReason::kComputation, "computation", Text::kTaskReasonComputation},
+    {TaskReason::kDownload, "download", Text::kTaskReasonDownload},
+    {TaskReason::kUpload, "upload", Text::kTaskReasonUpload},
+    {TaskReason::kAborted, "aborted", Text::kTaskReasonAborted},
+    {TaskReason::kUserRequest, "user_request", Text::kTaskReasonUserRequest},
+    {TaskReason::kProjectSuspended, "project_suspended", Text::kTaskReasonProjectSuspended},
+    {TaskReason::kSnoozed, "snoozed", Text::kTaskReasonSnoozed},
+    {TaskReason::kPreempted, "preempted", Text::kTaskReasonPreempted},
+    {TaskReason::kToStart, "to_start", Text::kTaskReasonToStart},
+    {TaskReason::kMemory, "memory", Text::kTaskReasonMemory},
+    {TaskReason::kSharedMemory, "shared_memory", Text::kTaskReasonSharedMemory},
+    {TaskReason::kPostponed, "postponed", Text::kTaskReasonPostponed},
+    {TaskReason::kNetwork, "network", Text::kTaskReasonNetwork},
+    {TaskReason::kGpuMissing, "gpu_missing", Text::kTaskReasonGpuMissing},
+};
+
+const Words<TaskState>& StateWords(TaskState state) {
+  const Words<TaskState>* w = Find(kStates, state);
+  return w != nullptr ? *w : kStates[std::size(kStates) - 1];
 }
 
 }  // namespace
 
 const char* SuspendReasonToken(int reason) {
-  const SuspendReason* r = FindReason(reason);
+  const Words<int>* r = Find(kSuspendReasons, reason);
   return r != nullptr ? r->token : "other";
 }
 
 std::string SuspendReasonText(int reason) {
-  const SuspendReason* r = FindReason(reason);
+  const Words<int>* r = Find(kSuspendReasons, reason);
   return Say(r != nullptr ? r->text : Text::kReasonOther);
 }
 
@@ -61,19 +101,43 @@ std::string HostLabel(const std::string& host, int port) {
 }
 
 const char* TaskStateName(TaskState state) {
-  switch (state) {
-    case TaskState::kRunning:
-      return "running";
-    case TaskState::kSuspended:
-      return "suspended";
-    case TaskState::kWaiting:
-      return "waiting";
-    case TaskState::kFinished:
-      return "finished";
-    case TaskState::kError:
-      return "error";
-  }
-  return "error";
+  return StateWords(state).token;
+}
+
+std::string TaskStateText(TaskState state) {
+  return Say(StateWords(state).text);
+}
+
+const char* TaskReasonToken(const Task& task) {
+  if (task.reason == TaskReason::kHostSuspended) return SuspendReasonToken(task.suspendReason);
+  const Words<TaskReason>* r = Find(kTaskReasons, task.reason);
+  return r != nullptr ? r->token : nullptr;
+}
+
+std::string TaskReasonText(const Task& task) {
+  if (task.reason == TaskReason::kHostSuspended) return SuspendReasonText(task.suspendReason);
+  if (task.reason == TaskReason::kPostponed && !task.reasonDetail.empty())
+    return Say(Text::kTaskReasonPostponedBecause, {{"why", task.reasonDetail}});
+  const Words<TaskReason>* r = Find(kTaskReasons, task.reason);
+  return r != nullptr ? Say(r->text) : "";
+}
+
+std::string TaskStandingText(const Task& task) {
+  std::string standing = Say(StateWords(task.state).text);
+  if (task.reason != TaskReason::kNone)
+    standing = Say(Text::kWatchStanding, {{"state", standing}, {"reason", TaskReasonText(task)}});
+  if (task.usesGpu) standing = Say(Text::kWatchStandingGpu, {{"standing", standing}});
+  return standing;
+}
+
+bool Unfinished(TaskState state) {
+  return state == TaskState::kRunning || state == TaskState::kSuspended ||
+         state == TaskState::kWaiting || state == TaskState::kDownloading ||
+         state == TaskState::kUploading;
+}
+
+bool Succeeded(TaskState state) {
+  return state == TaskState::kReadyToReport || state == TaskState::kFinished;
 }
 
 const char* HostStatusName(HostStatus status) {

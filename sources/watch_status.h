@@ -1,5 +1,6 @@
 #pragma once
 // What a refresh finds: the tasks of every host watched, and how each host answered.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,43 @@
 
 namespace norvalume::sources {
 
-enum class TaskState { kRunning, kSuspended, kWaiting, kFinished, kError };
+// Where a task stands. Downloading and waiting tasks have yet to run; uploading and ready to
+// report ones have run to the end (an upload can still fail); finished ones are acknowledged by
+// their project's server.
+enum class TaskState {
+  kRunning,
+  kSuspended,
+  kWaiting,
+  kDownloading,
+  kUploading,
+  kReadyToReport,
+  kFinished,
+  kFailed
+};
+inline constexpr std::size_t kTaskStates = 8;
+
+// Why a task stands where it does, where the client says.
+enum class TaskReason {
+  kNone,
+  // failed:
+  kComputation,
+  kDownload,
+  kUpload,
+  kAborted,
+  // suspended (downloads and uploads too, while the network is held):
+  kUserRequest,       // the task itself, by the user
+  kProjectSuspended,  // its project, by the user
+  kHostSuspended,     // the client holds its tasks: Task::suspendReason says why
+  kSnoozed,
+  // waiting:
+  kPreempted,  // to run again
+  kToStart,
+  kMemory,
+  kSharedMemory,
+  kPostponed,  // by its application: Task::reasonDetail may say why
+  kNetwork,
+  kGpuMissing,
+};
 
 struct Task {
   std::string host;
@@ -20,6 +57,10 @@ struct Task {
   // was seen before; fractionDone is 0 then, no reading.
   bool fractionKnown = true;
   TaskState state = TaskState::kWaiting;
+  TaskReason reason = TaskReason::kNone;
+  int suspendReason = 0;     // kHostSuspended: the client's own number for why
+  std::string reasonDetail;  // kPostponed: the application's words, if any
+  bool usesGpu = false;
   double elapsedSeconds = 0.0;
   double remainingSeconds = 0.0;         // the client's estimate, wall-clock seconds
   std::optional<std::int64_t> deadline;  // report deadline, seconds since 1970 (UTC)
@@ -39,14 +80,22 @@ struct HostCondition {
   bool suspended = false;  // the client itself suspends its tasks (a mode or a reason)
   int suspendReason = 0;   // the client's own number for why (its task_suspend_reason), 0 for none
   std::optional<double> snoozeSecondsLeft = std::nullopt;  // while snoozed: the seconds left
+  std::string name = "";    // the machine's own, as its client gives it; "" before it answered
+  bool hasGpu = false;      // its client computes on a GPU
+  bool gpuSnoozed = false;  // its GPU computing is snoozed
+  // When it last answered, seconds since 1970 (UTC); nullopt: not in this run.
+  std::optional<std::int64_t> lastAnswered = std::nullopt;
 };
 
 struct WatchStatus {
   std::vector<Task> tasks;
   std::vector<HostCondition> hosts;
   // Tasks that the project's server acknowledged in the last hour and the client no longer lists
-  // (its old results): their real outcome, finished or failed (kError), and when they ended.
+  // (its old results): their real outcome, finished or failed, and when they ended.
   std::vector<Task> reported;
+  // The tasks of hosts that do not answer now, as they stood when each last answered: known,
+  // never live.
+  std::vector<Task> lastKnown;
 };
 
 // How a host is named to the user: its address and port together ("rig-2:31416",
@@ -58,7 +107,21 @@ std::string HostLabel(const std::string& host, int port);
 const char* SuspendReasonToken(int reason);
 std::string SuspendReasonText(int reason);
 
-const char* TaskStateName(TaskState state);     // running, suspended, waiting, finished, error
+// running, suspended, waiting, downloading, uploading, ready_to_report, finished, failed
+const char* TaskStateName(TaskState state);
+std::string TaskStateText(TaskState state);  // for the user: "ready to report"
+// The task's reason as a short word ("download", "preempted", a suspend reason's word), or
+// nullptr for none.
+const char* TaskReasonToken(const Task& task);
+// Why the task stands where it does, for the user ("for memory"); "" for no reason.
+std::string TaskReasonText(const Task& task);
+// Where the task stands and why, for the user: "waiting (for memory)".
+std::string TaskStandingText(const Task& task);
+// Whether the task has yet to end: running, suspended, waiting, downloading or uploading.
+bool Unfinished(TaskState state);
+// Whether the task's work is done and good, as far as the client knows: ready to report, or
+// finished.
+bool Succeeded(TaskState state);
 const char* HostStatusName(HostStatus status);  // ok, unreachable, unauthorized, error
 
 }  // namespace norvalume::sources

@@ -20,7 +20,35 @@ std::optional<std::string> FinishText(const Task& task, const system::LocalDateT
   return FormatFinishTime(AddSeconds(now, static_cast<std::int64_t>(seconds)));
 }
 
+// At most this many task lines in the tip; the rest are counted.
+constexpr std::size_t kTipTasks = 12;
+
+// "3 running, 2 waiting", in the order of the states; "no task" for none.
+std::string CountsText(const TaskCounts& counts) {
+  std::string text;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    if (counts[i] == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += Say(Text::kWatchCount, {{"count", std::to_string(counts[i])},
+                                    {"state", TaskStateText(static_cast<TaskState>(i))}});
+  }
+  return text.empty() ? Say(Text::kWatchNoTask) : text;
+}
+
 }  // namespace
+
+TaskCounts TasksByState(const std::vector<Task>& tasks, const HostCondition& host) {
+  TaskCounts counts{};
+  for (const Task& t : tasks)
+    if (t.host == host.host && t.port == host.port) ++counts[static_cast<std::size_t>(t.state)];
+  return counts;
+}
+
+std::string HostName(const HostCondition& host) {
+  std::string label = HostLabel(host.host, host.port);
+  if (host.name.empty() || host.name == host.host) return label;
+  return Say(Text::kWatchHostNamed, {{"name", host.name}, {"host", label}});
+}
 
 std::optional<std::size_t> ChosenTask(const std::vector<Task>& tasks) {
   std::optional<std::size_t> best;
@@ -50,7 +78,8 @@ std::vector<Task> TasksOfProject(std::vector<Task> tasks, std::string_view filte
   return tasks;
 }
 
-Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now) {
+Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now,
+                            std::int64_t utcNow) {
   Reading r;
   std::size_t answered = 0, unauthorized = 0;
   for (const HostCondition& h : status.hosts) {
@@ -99,22 +128,54 @@ Reading ComposeWatchReading(WatchStatus status, const system::LocalDateTime& now
                        : Say(Text::kWatchHostSuspended,
                              {{"host", host}, {"reason", SuspendReasonText(h.suspendReason)}});
   }
-  for (const Task& t : status.tasks) {
-    if (t.state != TaskState::kRunning && t.state != TaskState::kSuspended) continue;
-    r.texts.tip += '\n';
-    r.texts.tip +=
-        Say(t.state == TaskState::kSuspended ? Text::kWatchSuspendedTask : Text::kWatchTask,
-            {{"name", t.name},
-             {"percent", FormatPercent(t.fractionDone, PercentPattern::kFixed3)},
-             {"finish", FinishText(t, now).value_or(Say(Text::kCannotCalculate))},
-             {"host", HostLabel(t.host, t.port)}});
-  }
+  // A line per host: its name and counts, or why it does not answer and what it last said.
   for (const HostCondition& h : status.hosts) {
-    if (h.status == HostStatus::kOk) continue;
     r.texts.tip += '\n';
-    r.texts.tip += HostLabel(h.host, h.port);
-    r.texts.tip.append(": ").append(HostStatusName(h.status)).append(" (");
-    r.texts.tip.append(h.message).append(")");
+    r.texts.tip += HostName(h);
+    r.texts.tip += ": ";
+    if (h.status != HostStatus::kOk) {
+      r.texts.tip.append(HostStatusName(h.status)).append(" (");
+      r.texts.tip.append(h.message).append(")");
+      if (!h.lastAnswered || utcNow == 0) continue;
+      const std::optional<std::string> when =
+          FormatFinishTime(AddSeconds(now, std::min<std::int64_t>(*h.lastAnswered - utcNow, 0)));
+      r.texts.tip += ", ";
+      r.texts.tip += Say(Text::kWatchLastAnswered,
+                         {{"time", when.value_or("?")},
+                          {"counts", CountsText(TasksByState(status.lastKnown, h))}});
+      continue;
+    }
+    r.texts.tip += CountsText(TasksByState(status.tasks, h));
+  }
+  // The tasks worth a line: those that run, are held, move files or failed. Waiting and
+  // reported ones are counted above (a host may queue a thousand).
+  std::size_t shown = 0, more = 0;
+  for (const Task& t : status.tasks) {
+    if (t.state == TaskState::kWaiting || Succeeded(t.state)) continue;
+    if (shown == kTipTasks) {
+      ++more;
+      continue;
+    }
+    ++shown;
+    r.texts.tip += '\n';
+    const std::string percent = t.fractionKnown
+                                    ? FormatPercent(t.fractionDone, PercentPattern::kFixed3)
+                                    : std::string("--.---%");
+    if (t.state == TaskState::kRunning && !t.usesGpu)
+      r.texts.tip += Say(Text::kWatchTask,
+                         {{"name", t.name},
+                          {"percent", percent},
+                          {"finish", FinishText(t, now).value_or(Say(Text::kCannotCalculate))},
+                          {"host", HostLabel(t.host, t.port)}});
+    else
+      r.texts.tip += Say(Text::kWatchOtherTask, {{"name", t.name},
+                                                 {"percent", percent},
+                                                 {"host", HostLabel(t.host, t.port)},
+                                                 {"standing", TaskStandingText(t)}});
+  }
+  if (more > 0) {
+    r.texts.tip += '\n';
+    r.texts.tip += Say(Text::kWatchMoreTasks, {{"count", std::to_string(more)}});
   }
   r.status = std::move(status);
   return r;

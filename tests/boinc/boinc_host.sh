@@ -3,7 +3,11 @@
 # project whose tasks run the tiny science application at once.
 #   boinc_host.sh start DIR PORT PASSWORD APP TASK...
 #     TASK: name:seconds[:stall fraction, or "fail" to fail at the end[:seconds to its deadline]]
+#       or name:seconds:download (its input is still to come, from $FILE_SERVER/in_name) or
+#       name:seconds:upload (it ran; its output, gone from the disk, is still to go to
+#       $FILE_SERVER)
 #   boinc_host.sh stop DIR
+#   boinc_host.sh restart DIR PORT PASSWORD   (stop, then the same client again on what it kept)
 #   boinc_host.sh build APP     (the science application, for a build that has no target for it)
 # start returns once the client answers on PORT; stop ends it and waits.
 set -euo pipefail
@@ -47,17 +51,36 @@ XML
     local task name seconds stall due
     for task in "$@"; do
       IFS=: read -r name seconds stall due <<<"$task"
+      local state=2 input="" output=""
+      case $stall in
+        download)
+          state=1
+          echo "<file><name>in_$name</name><nbytes>10</nbytes><max_nbytes>0</max_nbytes><status>0</status><url>${FILE_SERVER:?}/in_$name</url></file>"
+          input="<file_ref><file_name>in_$name</file_name><open_name>in</open_name></file_ref>"
+          stall=1 ;;
+        upload)
+          state=4
+          echo "<file><name>out_$name</name><nbytes>10</nbytes><max_nbytes>100000</max_nbytes><status>1</status><upload_when_present/><url>${FILE_SERVER:?}/upload</url></file>"
+          output="<file_ref><file_name>out_$name</file_name><open_name>out</open_name></file_ref>"
+          stall=1 ;;
+      esac
       echo "<workunit><name>wu_$name</name><app_name>science</app_name><version_num>100</version_num>"
       echo "<command_line>$seconds ${stall:-1}</command_line><rsc_fpops_est>$((seconds))e9</rsc_fpops_est>"
-      echo "<rsc_fpops_bound>1e15</rsc_fpops_bound><rsc_memory_bound>1e8</rsc_memory_bound><rsc_disk_bound>1e8</rsc_disk_bound></workunit>"
-      echo "<result><name>$name</name><final_cpu_time>0</final_cpu_time><exit_status>0</exit_status><state>2</state>"
+      echo "<rsc_fpops_bound>1e15</rsc_fpops_bound><rsc_memory_bound>1e8</rsc_memory_bound><rsc_disk_bound>1e8</rsc_disk_bound>$input</workunit>"
+      echo "<result><name>$name</name><final_cpu_time>0</final_cpu_time><exit_status>0</exit_status><state>$state</state>$output"
       echo "<platform>x86_64-pc-linux-gnu</platform><version_num>100</version_num><wu_name>wu_$name</wu_name>"
       echo "<report_deadline>$((due ? now + due : deadline))</report_deadline><received_time>$now</received_time></result>"
     done
     echo "</client_state>"
   } >"$dir/client_state.xml"
+  launch "$dir" "$port" "$password"
+}
+
+# The client in DIR, as it stands there, answering on PORT.
+launch() {
+  local dir=$1 port=$2 password=$3
   (cd "$dir" && exec setsid boinc --dir "$dir" --gui_rpc_port "$port" --no_gpus --allow_multiple_clients \
-    </dev/null >"$dir/client.log" 2>&1) &
+    </dev/null >>"$dir/client.log" 2>&1) &
   echo $! >"$dir/client.pid"
   for _ in $(seq 200); do
     boinccmd --host "localhost:$port" --passwd "$password" --get_cc_status >/dev/null 2>&1 && return 0
@@ -66,6 +89,11 @@ XML
   echo "boinc_host: the client on port $port did not answer" >&2
   tail -20 "$dir/client.log" >&2
   return 1
+}
+
+restart() {
+  stop "$1"
+  launch "$@"
 }
 
 build() {

@@ -18,12 +18,13 @@ cleanup() {
   [ ${#hostile_pids[@]} -gt 0 ] && kill "${hostile_pids[@]}" 2>/dev/null
   host stop "$E2E_DIR/a"
   host stop "$E2E_DIR/b"
+  host stop "$E2E_DIR/c"
   [ -n "$hang_pid" ] && kill "$hang_pid" 2>/dev/null
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
   rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
-read -r pa pb pdown <<<"$(free_ports 3)"
+read -r pa pb pc pdown pfiles <<<"$(free_ports 5)"
 
 host start "$E2E_DIR/a" "$pa" secret-a "$app" soon:25 long:600 || exit 1
 host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 || exit 1
@@ -63,8 +64,8 @@ check "the plain lines: percentage, bar, tip, finish" \
 check "and exit status 0" "$status_bin" --settings "$E2E_DIR/ini"
 
 # When 'soon' has finished, the other task is followed.
-followed_long() { [ "$(json | field "[t['state'] for t in d['tasks'] if t['name']=='soon'][0]")" = finished ]; }
-check "the first task finishes" within 60 followed_long
+followed_long() { [ "$(json | field "[t['state'] for t in d['tasks'] if t['name']=='soon'][0]")" = ready_to_report ]; }
+check "the first task finishes: ready to report (no server acknowledged it)" within 60 followed_long
 out=$(json)
 check "then the strip follows the next" shows "$out" "[t for t in d['tasks'] if t['name'] == 'long'][0]"
 
@@ -127,6 +128,44 @@ check "suspended for good: no time left" wait_for no_time_left
 check "and the tip says why" grep -q "^localhost:$pb: computing is suspended (by the user)$" <<<"$(json | field "d['tooltip']")"
 boinccmd --host "localhost:$pb" --passwd secret-b --set_run_mode auto >/dev/null
 check "computing again: no reason" wait_for reason_is None
+
+# Failures as the client holds them: a download its server refuses (404: the client gives up at
+# once), a computation error, an abort by the user; the download failure again once the client
+# has restarted (it reads state 5 then). Each is failed, with what failed, and never finished.
+mkdir -p "$E2E_DIR/files"
+python3 -m http.server "$pfiles" --bind 127.0.0.1 --directory "$E2E_DIR/files" >/dev/null 2>&1 &
+hostile_pids+=("$!")
+wait_for bash -c "exec 3<>/dev/tcp/127.0.0.1/$pfiles"
+FILE_SERVER="http://127.0.0.1:$pfiles" host start "$E2E_DIR/c" "$pc" secret-c "$app" fetch:30:download \
+  broken:1:fail victim:600 queued:600 || exit 1
+printf 'secret-c\n' >"$E2E_DIR/c.pw"
+settings "localhost:$pc" "$E2E_DIR/c.pw"
+standing() { json | field "[(t['state'], t['reason']) for t in d['tasks'] if t['name']=='$1'][0]"; }
+stands() { test "$(standing "$1")" = "$2"; }
+check "a download the server refuses: failed, the download" wait_for stands fetch "('failed', 'download')"
+check "a computation error: failed, the computation" wait_for stands broken "('failed', 'computation')"
+boinccmd --host "localhost:$pc" --passwd secret-c --task http://test.norvalume.invalid/ victim abort
+check "an abort: failed, aborted" wait_for stands victim "('failed', 'aborted')"
+out=$(json)
+check "the host by its own name, with its counts by state" \
+  test "$(field "(d['hosts'][0]['name'], d['hosts'][0]['tasks_by_state']['failed'])" <<<"$out")" = "('$(hostname)', 3)"
+check "its last answer, in UTC" \
+  python3 -c 'import json,sys,datetime,time; h=json.loads(sys.argv[1])["hosts"][0]; t=datetime.datetime.strptime(h["last_answered"],"%Y-%m-%dT%H:%M:%SZ").replace(tzinfo=datetime.timezone.utc).timestamp(); sys.exit(abs(t-time.time())>60)' "$out"
+check "the tip tells the failed download" \
+  grep -q "^fetch --.---% (localhost:$pc, failed (its download failed))$" <<<"$(field "d['tooltip']" <<<"$out")"
+host restart "$E2E_DIR/c" "$pc" secret-c
+check "restarted, the download failure is still a failure" wait_for stands fetch "('failed', 'download')"
+check "and so is the abort" stands victim "('failed', 'aborted')"
+kill "${hostile_pids[@]}" 2>/dev/null
+hostile_pids=()
+
+# Two clients on one address, told apart by their ports; the one that is down says so.
+settings "localhost:$pc, localhost:$pdown" "$E2E_DIR/c.pw"
+out=$(json)
+check "two clients on one address: each by its port" \
+  test "$(field "[(h['port'], h['status']) for h in d['hosts']]" <<<"$out")" = "[($pc, 'ok'), ($pdown, 'unreachable')]"
+check "and in the tip" grep -q "^localhost:$pdown: unreachable (" <<<"$(field "d['tooltip']" <<<"$out")"
+host stop "$E2E_DIR/c"
 
 # Hostile replies: each host is an error with its reason, the live host still counts, and the
 # command neither crashes nor hangs.

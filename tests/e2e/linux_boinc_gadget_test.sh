@@ -81,6 +81,28 @@ tip=$(sni tooltip "$item" 2>/dev/null)
 check "and how many run on how many hosts" grep -q ' 2 run, 2 hosts$' <<<"$(head -1 <<<"$tip")"
 check "then a line for the task" grep -Eq '^long [0-9]+\.[0-9]{3}% Fin: [0-9]{4}/[0-9]{2}/[0-9]{2} [0-9:]{5} \(localhost:'"$pa"'\)$' <<<"$tip"
 check "and one for the host that is down, with its port and the reason" grep -q "^127.0.0.1:$pdown: unreachable (Connection refused)$" <<<"$tip"
+check "and a line for the host with its counts" grep -q "^.*localhost:$pa.*: 2 running$" <<<"$tip"
+
+# Snooze from the menu, as BOINC's own tray has it: every host watched is asked; the one that is
+# down is named in a message; the tip then says how long the snooze has left; Resume ends it.
+snooze_left() { "$status_bin" --settings "$app/Norvalume.ini" --json 2>/dev/null | python3 -c 'import json,sys; print(json.load(sys.stdin)["hosts"][0]["snooze_seconds_left"])'; }
+snoozed() { exceeds "$(snooze_left)" 3500; }
+resumed() { [ "$(snooze_left)" = None ]; }
+menu_choice() {  # KEY: opens the strip's menu and presses the item's access key
+  xdotool mousemove $((x + 20)) $((y + 20)) click 3
+  press_in_menu "$1" menu_shown
+}
+win=$(window_of norvalume 150)
+read -r x y _ <<<"$(geometry_of "$win")"
+menu_choice s
+check "Snooze for 1 hour: the client is snoozed for an hour" wait_for snoozed
+check "the host that is down is named in a message" wait_for dialog_of norvalume
+dismiss "$(dialog_of norvalume)"
+snooze_tip() { sni tooltip "$item" 2>/dev/null | grep -q "^localhost:$pa: snoozed, 60 min left$"; }
+check "the tip says the snooze and its time left" wait_for snooze_tip
+menu_choice r
+check "Resume: computing again" wait_for resumed
+wait_for dialog_of norvalume && dismiss "$(dialog_of norvalume)"
 kill -TERM "$pid"
 check "SIGTERM ends it" wait_for ended
 

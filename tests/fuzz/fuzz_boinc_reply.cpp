@@ -18,24 +18,47 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   using namespace norvalume::sources;
-  if (size >= 4) {
-    // A result made of the first bytes: any client state, flags and exit status. A failure is
-    // never read as finished.
+  if (size >= 6) {
+    // A result made of the first bytes: any client state, flags, exit status and hold of the
+    // client's. A failure is never read as finished, nor as anything but a failure.
     const int state = data[0] % 10;
     const int exitStatus = static_cast<int>(static_cast<std::int8_t>(data[1])) * 3;
-    const char* flags[] = {"", "<ready_to_report/>", "<suspended_via_gui/>", "<got_server_ack/>"};
+    const char* flags[] = {"",
+                           "<ready_to_report/>",
+                           "<suspended_via_gui/>",
+                           "<got_server_ack/>",
+                           "<project_suspended_via_gui/>",
+                           "<too_large/>",
+                           "<network_wait/>",
+                           "<resources>1 CPU + 1 NVIDIA GPU</resources>"};
     const std::string result =
         "<boinc_gui_rpc_reply><results><result><name>t</name><state>" + std::to_string(state) +
         "</state><exit_status>" + std::to_string(exitStatus) + "</exit_status>" +
-        flags[data[2] % 4] + flags[data[3] % 4] +
+        flags[data[2] % 8] + flags[data[3] % 8] + flags[data[4] % 8] +
         ((data[2] & 0x80) != 0 ? "<active_task><active_task_state>1</active_task_state>"
-                                 "<fraction_done>0.5</fraction_done></active_task>"
-                               : "") +
+                                 "<scheduler_state>" +
+                                     std::to_string(data[3] >> 6) +
+                                     "</scheduler_state><fraction_done>0.5</fraction_done>"
+                                     "</active_task>"
+                               : std::string()) +
         "</result></results></boinc_gui_rpc_reply>\x03";
-    const auto one = ReadResults(result);
+    ClientHolds holds;
+    holds.tasks.reason = data[5] & 1 ? 4 : 0;
+    holds.gpu.reason = data[5] & 2 ? 1 : 0;
+    holds.network.reason = data[5] & 4 ? 2048 : 0;
+    if (data[5] & 8) holds.tasks.snoozeSecondsLeft = 100;
+    const auto one = ReadResults(result, holds);
     if (!one.value || one.value->size() != 1) std::abort();
-    const bool failure = exitStatus != 0 || state == 3 || state == 6 || state == 7;
-    if (failure && one.value->front().state != TaskState::kError) std::abort();
+    const bool ready = result.find("<ready_to_report/>") != std::string::npos;
+    const bool failure = exitStatus != 0 || state == 3 || state == 6 || state == 7 ||
+                         (ready && (state == 0 || state == 1 || state == 4));
+    const Task& t = one.value->front();
+    const bool toldFailed = t.state == TaskState::kFailed &&
+                            (t.reason == TaskReason::kComputation ||
+                             t.reason == TaskReason::kDownload ||
+                             t.reason == TaskReason::kUpload || t.reason == TaskReason::kAborted);
+    if (failure != toldFailed) std::abort();
+    if (Succeeded(t.state) && failure) std::abort();
   }
   const auto results = ReadResults(bytes);
   if (results.value) {

@@ -88,18 +88,36 @@ TEST(EventRules, TasksThatFinishFailOrGoAreSaidOnce) {
                                BoincTask("done-before", TaskState::kFinished, 1.0)})),
             Said{});  // the first reading only sets where each stands
   EXPECT_EQ(run.Next(FromHost({BoincTask("a", TaskState::kFinished, 1.0),
-                               BoincTask("b", TaskState::kError, 0.2),
+                               BoincTask("b", TaskState::kFailed, 0.2),
                                BoincTask("c", TaskState::kRunning, 0.6),
                                BoincTask("done-before", TaskState::kFinished, 1.0)})),
             (Said{"finished a", "failed b"}));
   EXPECT_EQ(run.Next(FromHost({BoincTask("a", TaskState::kFinished, 1.0),
-                               BoincTask("b", TaskState::kError, 0.2),
+                               BoincTask("b", TaskState::kFailed, 0.2),
                                BoincTask("c", TaskState::kRunning, 0.7)})),
             Said{});  // said already; a finished task reported and gone is not said again
   // A host that does not answer has not lost its tasks; one that answers without a running task
   // has reported it.
   EXPECT_EQ(run.Next(FromHost({}, HostStatus::kUnreachable)), Said{});
   EXPECT_EQ(run.Next(FromHost({})), Said{"finished c"});
+}
+
+// The client's own path: a task is done once it is ready to report (its upload went through),
+// never while it uploads (that can still fail), and a failed transfer is a failure.
+TEST(EventRules, ATaskIsDoneWhenReadyToReportAndAFailedTransferIsAFailure) {
+  using S = TaskState;
+  Watching run;
+  const auto host = [](S a, S b, S c) {
+    return FromHost({BoincTask("a", a, 0.5), BoincTask("b", b, 0.5), BoincTask("c", c, 0.0)});
+  };
+  EXPECT_EQ(run.Next(host(S::kRunning, S::kRunning, S::kDownloading)), Said{});
+  EXPECT_EQ(run.Next(host(S::kUploading, S::kUploading, S::kDownloading)), Said{});
+  EXPECT_EQ(run.Next(host(S::kReadyToReport, S::kFailed, S::kFailed)),
+            (Said{"finished a", "failed b", "failed c"}));
+  EXPECT_EQ(run.Next(host(S::kFinished, S::kFailed, S::kFailed)), Said{});
+  // One that was uploading and is gone at the next refresh was reported: it finished.
+  EXPECT_EQ(run.Next(FromHost({BoincTask("d", S::kUploading, 1.0)})), Said{});
+  EXPECT_EQ(run.Next(FromHost({})), Said{"finished d"});
 }
 
 TEST(EventRules, AStallIsSaidAfterItsTimeAndClearedWhenItMoves) {
@@ -156,8 +174,8 @@ TEST(EventRules, AttentionWhileATaskStandsFailedStalledOrLate) {
       {one(TaskState::kRunning, 0.4), 1, false},
       {one(TaskState::kRunning, 0.4), 30, true},  // stalled
       {one(TaskState::kRunning, 0.5), 1, false},  // moving again
-      {one(TaskState::kError, 0.5), 1, true},     // failed, for as long as it is listed
-      {one(TaskState::kError, 0.5), 1, true},
+      {one(TaskState::kFailed, 0.5), 1, true},    // failed, for as long as it is listed
+      {one(TaskState::kFailed, 0.5), 1, true},
       {FromHost({}, HostStatus::kUnreachable), 1, true},  // a host away keeps its tasks
       {FromHost({}), 1, false},                           // reported and gone
       {FromHost({due}), 1, false},
@@ -175,7 +193,7 @@ TEST(EventRules, AttentionWhileATaskStandsFailedStalledOrLate) {
   lateOnly.events.Add(EventKind::kLate);
   Watching quiet(lateOnly);
   quiet.Next(one(TaskState::kRunning, 0.4));
-  quiet.Next(one(TaskState::kError, 0.4));
+  quiet.Next(one(TaskState::kFailed, 0.4));
   EXPECT_FALSE(quiet.rules.NeedsAttention());
 }
 
@@ -207,8 +225,8 @@ TEST(EventRules, OnlyTheKindsChosenAreSaid) {
     run->Next(FromHost({due}), 45);  // stalled, but off by default
     run->Next(FromHost({}, HostStatus::kUnreachable), 45);
   }
-  EXPECT_EQ(quiet.Next(FromHost({BoincTask("t", TaskState::kError, 0.1)})), Said{});
-  EXPECT_EQ(defaults.Next(FromHost({BoincTask("t", TaskState::kError, 0.1)})), Said{"failed t"});
+  EXPECT_EQ(quiet.Next(FromHost({BoincTask("t", TaskState::kFailed, 0.1)})), Said{});
+  EXPECT_EQ(defaults.Next(FromHost({BoincTask("t", TaskState::kFailed, 0.1)})), Said{"failed t"});
   EXPECT_EQ(quiet.said.Text(), "norvalume said 1\n");  // nothing said, nothing kept
 }
 
@@ -326,7 +344,7 @@ TEST(EventRules, ReportedTasksAreToldWithTheirOutcomeOnce) {
   EXPECT_EQ(run.Next(withReported({BoincTask("doomed", TaskState::kRunning, 0.4)}, before)),
             Said{});  // what ended before the gadget watched is not said
   std::vector<Task> done = before;
-  done.push_back(reported("doomed", TaskState::kError, run.now + 30));
+  done.push_back(reported("doomed", TaskState::kFailed, run.now + 30));
   done.push_back(reported("quick", TaskState::kFinished, run.now + 40));
   EXPECT_EQ(run.Next(withReported({}, done)), (Said{"failed doomed", "finished quick"}));
   for (int refresh = 0; refresh < 3; ++refresh)

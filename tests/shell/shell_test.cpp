@@ -68,6 +68,28 @@ TEST_F(ShellTest, MenuAsShown) {
   }
 }
 
+// Where clients take commands, the menu offers an hour's snooze, the GPU's where one computes on
+// a GPU, and Resume while one is snoozed; the classic menu above stays as it is.
+TEST(StatusMenu, SnoozeAndResumeWhereOffered) {
+  const auto captions = [](const sources::HoldOffer& holds) {
+    std::vector<std::string> shown;
+    for (const platform::MenuItem& item : StatusMenu(true, true, holds))
+      shown.push_back(item.separator ? "-" : item.caption);
+    return shown;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(captions({}),
+            (V{"常に手前(&T)", "最小化(&N)", "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
+  EXPECT_EQ(captions({true, false, false}), (V{"常に手前(&T)", "最小化(&N)", "-", "1時間休止(&S)",
+                                               "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
+  EXPECT_EQ(captions({true, true, true}),
+            (V{"常に手前(&T)", "最小化(&N)", "-", "1時間休止(&S)", "GPUを1時間休止(&G)", "再開(&R)",
+               "-", "ﾊﾞｰｼﾞｮﾝ情報'(&A)", "-", "終了(&X)"}));
+  EXPECT_EQ(captions({false, true, true}), captions({}));  // no command is taken without a password
+  const platform::Menu menu = StatusMenu(true, true, {true, true, true});
+  EXPECT_EQ(menu[5].command, static_cast<int>(MenuCommand::kResume));
+}
+
 TEST_F(ShellTest, TrayIconTips) {
   Start("");
   EXPECT_TRUE(Called("TrayAdd Norvalume"));

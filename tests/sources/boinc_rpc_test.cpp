@@ -42,47 +42,89 @@ TEST(BoincRpc, RequestsAreFramedAndTheHandshakeHashesNonceAndPassword) {
 }
 
 TEST(BoincRpc, TaskStatesFromTheClientsFields) {
+  const ClientHolds none;
+  ClientHolds snoozed;
+  snoozed.tasks = {4, 3598.5};
+  ClientHolds gpuOnBatteries;
+  gpuOnBatteries.gpu = {1, std::nullopt};
+  ClientHolds networkHeld;
+  networkHeld.network = {4, std::nullopt};
+  const std::string gpu = "<resources>1 CPU + 1 NVIDIA GPU</resources>\n";
   const struct {
     std::string result;
     TaskState state;
+    const char* reason;
     double fraction;
+    ClientHolds holds = {};
   } cases[] = {
-      {Result("run", 2, "", Active(1, 2, "0.268288")), TaskState::kRunning, 0.268288},
-      {Result("preempted", 2, "", Active(9, 1, "0.5")), TaskState::kSuspended, 0.5},
+      {Result("run", 2, "", Active(1, 2, "0.268288")), TaskState::kRunning, nullptr, 0.268288},
+      {Result("preempted", 2, "", Active(9, 1, "0.5")), TaskState::kWaiting, "preempted", 0.5},
       {Result("by-user", 2, "<suspended_via_gui/>\n", Active(9, 1, "0.4")), TaskState::kSuspended,
-       0.4},
-      {Result("waiting", 2, "", ""), TaskState::kWaiting, 0},
-      {Result("uploaded", 5, "", ""), TaskState::kFinished, 1},
-      {Result("ready", 2, "<ready_to_report/>\n", ""), TaskState::kFinished, 1},
-      {Result("crashed", 3, "", ""), TaskState::kError, 0},
-      {Result("aborted", 6, "", Active(1, 2, "0.3")), TaskState::kError, 0.3},
-      {Result("over", 2, "", Active(1, 2, "1.5")), TaskState::kRunning, 1},
+       "user_request", 0.4},
+      {Result("project-held", 2, "<project_suspended_via_gui/>\n", ""), TaskState::kSuspended,
+       "project_suspended", 0},
+      {Result("waiting", 2, "", ""), TaskState::kWaiting, "to_start", 0},
+      {Result("memory", 2, "<too_large/>\n", Active(9, 1, "0.1")), TaskState::kWaiting, "memory",
+       0.1},
+      {Result("postponed", 2,
+              "<scheduler_wait/>\n<scheduler_wait_reason>no heartbeat"
+              "</scheduler_wait_reason>\n",
+              ""),
+       TaskState::kWaiting, "postponed", 0},
+      {Result("network", 2, "<network_wait/>\n", ""), TaskState::kWaiting, "network", 0},
+      {Result("fetching", 1, "", ""), TaskState::kDownloading, nullptr, 0},
+      {Result("fetching-held", 1, "", ""), TaskState::kDownloading, "user_request", 0, networkHeld},
+      {Result("sending", 4, "", ""), TaskState::kUploading, nullptr, 1},
+      {Result("uploaded", 5, "", ""), TaskState::kReadyToReport, nullptr, 1},
+      {Result("acknowledged", 5, "<ready_to_report/>\n<got_server_ack/>\n", ""),
+       TaskState::kFinished, nullptr, 1},
+      {Result("crashed", 3, "", ""), TaskState::kFailed, "computation", 0},
+      {Result("aborted", 6, "", Active(1, 2, "0.3")), TaskState::kFailed, "aborted", 0.3},
+      {Result("over", 2, "", Active(1, 2, "1.5")), TaskState::kRunning, nullptr, 1},
       // Failures as the real client holds them: the exit status says it, whatever the state.
       {Result("download-failed", 1, "<ready_to_report/>\n<exit_status>-186</exit_status>\n", ""),
-       TaskState::kError, 0},
+       TaskState::kFailed, "download", 0},
       {Result("download-failed-restarted", 5,
               "<ready_to_report/>\n<exit_status>-186</exit_status>\n", ""),
-       TaskState::kError, 0},
-      {Result("upload-failed", 7, "<exit_status>-187</exit_status>\n", ""), TaskState::kError, 0},
-      {Result("aborted-by-user", 6, "<exit_status>203</exit_status>\n", ""), TaskState::kError, 0},
-      {Result("signalled", 3, "<exit_status>193</exit_status>\n", ""), TaskState::kError, 0},
+       TaskState::kFailed, "download", 0},
+      {Result("upload-failed", 7, "<exit_status>-187</exit_status>\n", ""), TaskState::kFailed,
+       "upload", 0},
+      {Result("upload-given-up", 4, "<ready_to_report/>\n", ""), TaskState::kFailed, "upload", 0},
+      {Result("aborted-by-user", 6, "<exit_status>203</exit_status>\n", ""), TaskState::kFailed,
+       "aborted", 0},
+      {Result("aborted-restarted", 5, "<ready_to_report/>\n<exit_status>203</exit_status>\n", ""),
+       TaskState::kFailed, "aborted", 0},
+      {Result("signalled", 3, "<exit_status>193</exit_status>\n", ""), TaskState::kFailed,
+       "computation", 0},
       {Result("reported", 5, "<ready_to_report/>\n<exit_status>0</exit_status>\n", ""),
-       TaskState::kFinished, 1},
+       TaskState::kReadyToReport, nullptr, 1},
+      // The client's own holds: its tasks, its GPU tasks alone.
+      {Result("snoozed", 2, "", Active(9, 1, "0.7")), TaskState::kSuspended, "snoozed", 0.7,
+       snoozed},
+      {Result("gpu-held", 2, gpu, Active(9, 1, "0.2")), TaskState::kSuspended, "batteries", 0.2,
+       gpuOnBatteries},
+      {Result("cpu-free", 2, "", Active(1, 2, "0.2")), TaskState::kRunning, nullptr, 0.2,
+       gpuOnBatteries},
   };
   for (const auto& c : cases) {
-    const auto read = ReadResults(Reply("<results>\n" + c.result + "</results>\n"));
+    const auto read = ReadResults(Reply("<results>\n" + c.result + "</results>\n"), c.holds);
     ASSERT_TRUE(read.value) << read.error;
     ASSERT_EQ(read.value->size(), 1u);
     const Task& t = read.value->front();
     EXPECT_EQ(t.state, c.state) << c.result;
+    EXPECT_STREQ(TaskReasonToken(t), c.reason) << c.result;
     EXPECT_DOUBLE_EQ(t.fractionDone, c.fraction) << c.result;
     // A failed task without its active task has no fraction the client still gives.
     EXPECT_EQ(t.fractionKnown,
-              c.state != TaskState::kError || c.result.find("<active_task>") != std::string::npos)
+              c.state != TaskState::kFailed || c.result.find("<active_task>") != std::string::npos)
         << c.result;
+    EXPECT_EQ(t.usesGpu, c.result.find("GPU") != std::string::npos) << c.result;
     EXPECT_EQ(t.projectUrl, "http://test.norvalume.invalid/");
     EXPECT_EQ(t.deadline, 1798664704);
     EXPECT_DOUBLE_EQ(t.remainingSeconds, 21.951345);
+    if (t.reason == TaskReason::kPostponed) {
+      EXPECT_EQ(t.reasonDetail, "no heartbeat");
+    }
   }
 }
 
@@ -119,25 +161,33 @@ TEST(BoincRpc, ProjectNamesAndTheClientsOwnSuspension) {
             (std::pair<std::string, std::string>{"http://a/", "Alpha & Co"}));
   const struct {
     std::string status;
-    bool suspended;
-    int reason;
-    std::optional<double> snooze;
+    Hold tasks;
+    Hold gpu = {};
+    Hold network = {};
   } statuses[] = {
-      {"<task_mode>2</task_mode><task_suspend_reason>0</task_suspend_reason>", false, 0, {}},
-      {"<task_mode>3</task_mode>", true, 0, {}},  // "never", for good
-      {"<task_suspend_reason>4</task_suspend_reason>", true, 4, {}},
-      {"<task_suspend_reason>1</task_suspend_reason>", true, 1, {}},  // on batteries
+      {"<task_mode>2</task_mode><task_suspend_reason>0</task_suspend_reason>", {}},
+      {"<task_mode>3</task_mode>", {4, {}}},  // "never", for good: the user's
+      {"<task_suspend_reason>4</task_suspend_reason>", {4, {}}},
+      {"<task_suspend_reason>1</task_suspend_reason>", {1, {}}},  // on batteries
       // A snooze, as the client says it: "never" with its delay, and the user as the reason.
       {"<task_mode>3</task_mode><task_mode_delay>3598.5</task_mode_delay>"
        "<task_suspend_reason>4</task_suspend_reason>",
-       true, 4, 3598.5},
+       {4, 3598.5}},
+      {"<gpu_mode>3</gpu_mode><gpu_mode_delay>3500</gpu_mode_delay>"
+       "<network_suspend_reason>2048</network_suspend_reason>",
+       {},
+       {4, 3500},
+       {2048, {}}},
   };
   for (const auto& c : statuses) {
     const auto read = ReadClientStatus(Reply("<cc_status>" + c.status + "</cc_status>"));
     ASSERT_TRUE(read.value) << c.status;
-    EXPECT_EQ(read.value->suspended, c.suspended) << c.status;
-    EXPECT_EQ(read.value->suspendReason, c.reason) << c.status;
-    EXPECT_EQ(read.value->snoozeSecondsLeft, c.snooze) << c.status;
+    for (const auto& [got, want] : {std::pair{read.value->tasks, c.tasks},
+                                    {read.value->gpu, c.gpu},
+                                    {read.value->network, c.network}}) {
+      EXPECT_EQ(got.reason, want.reason) << c.status;
+      EXPECT_EQ(got.snoozeSecondsLeft, want.snoozeSecondsLeft) << c.status;
+    }
   }
   EXPECT_STREQ(SuspendReasonToken(4), "user_request");
   EXPECT_STREQ(SuspendReasonToken(4100), "no_gui_keepalive");
@@ -192,7 +242,8 @@ TEST(BoincRpc, OldResultsWithTheirOutcome) {
   EXPECT_EQ((*read.value)[0].state, TaskState::kFinished);
   EXPECT_EQ((*read.value)[0].endedAt, 1798664704);
   EXPECT_DOUBLE_EQ((*read.value)[0].elapsedSeconds, 61.25);
-  EXPECT_EQ((*read.value)[1].state, TaskState::kError);
+  EXPECT_EQ((*read.value)[1].state, TaskState::kFailed);
+  EXPECT_EQ((*read.value)[1].reason, TaskReason::kDownload);
   EXPECT_EQ((*read.value)[1].projectUrl, "http://test.norvalume.invalid/");
   // A client that does not know the request says so: no old results, with the reason.
   EXPECT_FALSE(ReadOldResults(Reply("<error>unrecognized op</error>\n")).value);

@@ -6,6 +6,9 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "sources/boinc_rpc.h"
 
 namespace norvalume::sources {
 namespace {
@@ -83,7 +86,7 @@ TEST(BoincSource, AFailedTaskKeepsTheFractionItReached) {
     t.host = a.host;
     t.port = a.port;
     t.name = "t";
-    t.state = failed ? TaskState::kError : TaskState::kRunning;
+    t.state = failed ? TaskState::kFailed : TaskState::kRunning;
     t.fractionDone = failed ? 0.0 : 0.45;
     t.fractionKnown = !failed;
     r.tasks.push_back(t);
@@ -94,12 +97,77 @@ TEST(BoincSource, AFailedTaskKeepsTheFractionItReached) {
   failed = true;
   for (int refresh = 0; refresh < 3; ++refresh) {
     const Task t = watching.Read().status.tasks.at(0);
-    EXPECT_EQ(t.state, TaskState::kError);
+    EXPECT_EQ(t.state, TaskState::kFailed);
     EXPECT_TRUE(t.fractionKnown);
     EXPECT_DOUBLE_EQ(t.fractionDone, 0.45);
   }
   BoincSource once(settings, ask, std::chrono::minutes(10));
   EXPECT_FALSE(once.Read().status.tasks.at(0).fractionKnown);
+}
+
+// A host that stops answering keeps what it last said, apart from the live tasks, with when it
+// last answered; its name stays too.
+TEST(BoincSource, AHostThatStopsAnsweringKeepsItsLastTasksMarkedAsSuch) {
+  bool up = true;
+  BoincSettings settings;
+  settings.hosts = {{"h", 1}};
+  const auto ask = [&](const HostAddress& a, const std::string&, system::Deadline) {
+    HostReport r;
+    r.condition = {a.host, a.port, up ? HostStatus::kOk : HostStatus::kUnreachable,
+                   up ? "" : "Connection refused"};
+    if (!up) return r;
+    r.condition.name = "rig-1";
+    Task t;
+    t.host = a.host;
+    t.port = a.port;
+    t.name = "t";
+    t.state = TaskState::kRunning;
+    r.tasks.push_back(t);
+    return r;
+  };
+  BoincSource watching(settings, ask, std::chrono::minutes(10));
+  const Reading live = watching.Read();
+  ASSERT_TRUE(live.status.hosts.at(0).lastAnswered);
+  EXPECT_TRUE(live.status.lastKnown.empty());
+  up = false;
+  const Reading away = watching.Read();
+  EXPECT_TRUE(away.status.tasks.empty());
+  ASSERT_EQ(away.status.lastKnown.size(), 1u);
+  EXPECT_EQ(away.status.lastKnown[0].name, "t");
+  const HostCondition& h = away.status.hosts.at(0);
+  EXPECT_EQ(h.lastAnswered, live.status.hosts.at(0).lastAnswered);
+  EXPECT_EQ(h.name, "rig-1");
+  EXPECT_EQ(away.summaryClass, "unreachable");  // nothing it last said counts as live
+  up = true;
+  EXPECT_TRUE(watching.Read().status.lastKnown.empty());
+}
+
+// A snooze or a resume goes to every host watched, with the password; the hosts that did not
+// do it are named with why.
+TEST(BoincSource, CommandsGoToEveryHostAndRefusalsAreNamed) {
+  BoincSettings settings;
+  settings.hosts = {{"rig-1", 31416}, {"rig-2", 31417}};
+  settings.password = "pw";
+  std::mutex lock;
+  std::map<std::string, std::vector<std::string>> told;
+  BoincSource source(settings, AskHost, std::chrono::minutes(10),
+                     [&](const HostAddress& a, const std::string& password,
+                         const std::vector<std::string>& asked, system::Deadline) -> std::string {
+                       const std::lock_guard<std::mutex> hold(lock);
+                       EXPECT_EQ(password, "pw");
+                       told[a.host] = asked;
+                       return a.host == "rig-2" ? "the password is refused" : "";
+                     });
+  EXPECT_EQ(source.Hold(HoldCommand::kSnooze),
+            std::vector<std::string>{"rig-2:31417: the password is refused"});
+  EXPECT_EQ(told["rig-1"], std::vector<std::string>{SnoozeRequest(false, 3600)});
+  EXPECT_NE(told["rig-1"][0].find("<set_run_mode>\n<never/>\n<duration>3600</duration>"),
+            std::string::npos);
+  source.Hold(HoldCommand::kSnoozeGpu);
+  EXPECT_NE(told["rig-2"][0].find("<set_gpu_mode>\n<never/>"), std::string::npos);
+  source.Hold(HoldCommand::kResume);
+  EXPECT_EQ(told["rig-1"], (std::vector<std::string>{RestoreRequest(false), RestoreRequest(true)}));
+  EXPECT_NE(told["rig-1"][0].find("<set_run_mode>\n<restore/>"), std::string::npos);
 }
 
 }  // namespace

@@ -101,7 +101,47 @@ TEST(WatchTexts, TheTipSaysWhyAHostIsSuspended) {
   EXPECT_NE(tip.find("\nlaptop:31416: computing is suspended (on batteries)\n"), std::string::npos)
       << tip;
   EXPECT_NE(tip.find("\nrig-2:31417: snoozed, 60 min left\n"), std::string::npos) << tip;
-  EXPECT_EQ(tip.find("rig-3"), std::string::npos) << tip;
+  EXPECT_EQ(tip.find("rig-3:31416: computing"), std::string::npos) << tip;
+  EXPECT_EQ(tip.find("rig-3:31416: snoozed"), std::string::npos) << tip;
+}
+
+// The long tip: a line per host by its own name with its counts, one that stopped answering with
+// what it last said and when, then the tasks that run, are held, move files or failed.
+TEST(WatchTexts, TheTipTellsTheFarmHostByHost) {
+  WatchStatus status;
+  Task gpu = MakeTask("gpu-run", TaskState::kRunning, 0.25, 600);
+  gpu.usesGpu = true;
+  Task broken = MakeTask("broken", TaskState::kFailed, 0.45, 0);
+  broken.reason = TaskReason::kDownload;
+  Task postponed = MakeTask("later", TaskState::kWaiting, 0, 0);
+  postponed.reason = TaskReason::kPostponed;
+  status.tasks = {MakeTask("cpu-run", TaskState::kRunning, 0.5, 60), gpu, broken, postponed,
+                  MakeTask("sent", TaskState::kReadyToReport, 1, 0)};
+  for (int i = 0; i < 20; ++i)
+    status.tasks.push_back(MakeTask("up" + std::to_string(i), TaskState::kUploading, 1, 0));
+  HostCondition local{"localhost", 31416, HostStatus::kOk, ""};
+  local.name = "rig-1";
+  HostCondition away{"localhost", 31417, HostStatus::kUnreachable, "Connection refused"};
+  away.name = "rig-1";
+  away.lastAnswered = 1'800'000'000 - 600;
+  status.hosts = {local, away};
+  Task old = MakeTask("was-running", TaskState::kRunning, 0.3, 100);
+  old.port = 31417;
+  status.lastKnown = {old};
+  const std::string tip =
+      ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0}, 1'800'000'000).texts.tip;
+  const auto has = [&](const std::string& line) {
+    EXPECT_NE(tip.find("\n" + line + "\n"), std::string::npos) << line << "\n" << tip;
+  };
+  has("rig-1 (localhost:31416): 2 running, 1 waiting, 20 uploading, 1 ready to report, 1 failed");
+  has("rig-1 (localhost:31417): unreachable (Connection refused), last answered 2026/12/23 "
+      "11:50: 1 running");
+  has("cpu-run 50.000% Fin: 2026/12/23 12:01 (localhost:31416)");
+  has("gpu-run 25.000% (localhost:31416, running, GPU)");
+  has("broken 45.000% (localhost:31416, failed (its download failed))");
+  EXPECT_NE(tip.find("\nand 11 more tasks"), std::string::npos) << tip;  // 23 lines, 12 shown
+  EXPECT_EQ(tip.find("later"), std::string::npos) << tip;                // waiting: counted only
+  EXPECT_EQ(tip.find("was-running"), std::string::npos) << tip;          // never told as live
 }
 
 }  // namespace
