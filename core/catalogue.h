@@ -112,6 +112,12 @@ namespace norvalume {
   X(kNoticeUnreachable, "notice.unreachable")                     \
   X(kNoticeUnreachableBody, "notice.unreachable_body")            \
   X(kNoticeUnreachableReason, "notice.unreachable_reason")        \
+  X(kNoticeEmptied, "notice.emptied")                             \
+  X(kNoticeEmptiedBody, "notice.emptied_body")                    \
+  X(kNoticeWorking, "notice.working")                             \
+  X(kNoticeWorkingBody, "notice.working_body")                    \
+  X(kNoticeFrom, "notice.from")                                   \
+  X(kNoticeGroupNotices, "notice.group_notices")                  \
   X(kNoticeGroupFinished, "notice.group_finished")                \
   X(kNoticeGroupFailed, "notice.group_failed")                    \
   X(kNoticeGroupMoving, "notice.group_moving")                    \

@@ -16,8 +16,15 @@ using sources::Task;
 using sources::TaskState;
 using sources::Unfinished;
 
-constexpr EventKind kAllKinds[] = {EventKind::kFinished, EventKind::kFailed, EventKind::kStalled,
-                                   EventKind::kLate, EventKind::kUnreachable};
+constexpr EventKind kAllKinds[] = {
+    EventKind::kFinished,    EventKind::kFailed,  EventKind::kStalled, EventKind::kLate,
+    EventKind::kUnreachable, EventKind::kEmptied, EventKind::kNotices};
+
+// Kinds said of a host rather than of a task: kept in the record while the host is watched.
+bool OfHost(std::string_view kind) {
+  return kind == EventKindName(EventKind::kUnreachable) ||
+         kind == EventKindName(EventKind::kEmptied);
+}
 
 // Whether the reading came from the task's host: only then does a task missing from it mean it
 // is gone. The classic file has no hosts: its reading is its own answer.
@@ -42,6 +49,10 @@ const char* EventKindName(EventKind kind) {
       return "late";
     case EventKind::kUnreachable:
       return "unreachable";
+    case EventKind::kEmptied:
+      return "emptied";
+    case EventKind::kNotices:
+      return "notices";
   }
   return "";
 }
@@ -66,6 +77,15 @@ std::string HostSubject(const std::string& host, int port) {
 
 std::string TaskSubject(const Task& task) {
   return HostSubject(task.host, task.port) + " " + task.projectUrl + " " + task.name;
+}
+
+std::string ClientNoticeSubject(const sources::ClientNotice& notice) {
+  std::string subject = HostSubject(notice.host, notice.port);
+  subject += " notice ";
+  subject += std::to_string(notice.seqno);
+  subject += '@';
+  subject += std::to_string(notice.arrivedAt);
+  return subject;
 }
 
 void EventRules::Say(std::vector<Notice>& out, Notice notice, bool remember) {
@@ -122,8 +142,59 @@ std::vector<Notice> EventRules::Observe(const sources::Reading& reading, std::in
     it = tasks_.erase(it);
   }
   ObserveReported(out, reading);
+  ObserveWork(out, reading, now);
+  ObserveClientNotices(out, reading);
   ForgetWhatIsGone(reading);
   return out;
+}
+
+void EventRules::ObserveWork(std::vector<Notice>& out, const sources::Reading& reading,
+                             std::int64_t now) {
+  for (const sources::HostCondition& h : reading.status.hosts) {
+    if (h.status != HostStatus::kOk) continue;  // one away runs nothing known
+    const std::string subject = HostSubject(h.host, h.port);
+    HostSeen& seen = hosts_[subject];
+    std::size_t tasks = 0, running = 0, held = 0;
+    for (const Task& t : reading.status.tasks) {
+      if (t.host != h.host || t.port != h.port) continue;
+      ++tasks;
+      if (t.state == TaskState::kRunning) ++running;
+      if (t.state == TaskState::kSuspended) ++held;
+    }
+    // Held by the user or the client's rules is not out of work.
+    const bool idle = tasks == 0 ? seen.hadTasks : running == 0 && held == 0 && !h.suspended;
+    seen.hadTasks = seen.hadTasks || tasks > 0;
+    Task asHost;
+    asHost.host = h.host;
+    asHost.port = h.port;
+    if (!idle) {
+      if (seen.idleSince)
+        SayCleared(out, {EventKind::kEmptied, false, subject, asHost, {}, *seen.idleSince, {}, {}});
+      seen.idleSince.reset();
+      continue;
+    }
+    if (!seen.idleSince) seen.idleSince = now;
+    if (now - *seen.idleSince >= std::int64_t{settings_.stallMinutes} * 60)
+      Say(out, {EventKind::kEmptied, false, subject, asHost, {}, *seen.idleSince, {}, {}}, true);
+  }
+}
+
+void EventRules::ObserveClientNotices(std::vector<Notice>& out, const sources::Reading& reading) {
+  for (const sources::ClientNotice& n : reading.status.notices) {
+    // What came before the host was first heard from in this run is not news.
+    const auto host = hosts_.find(HostSubject(n.host, n.port));
+    if (host == hosts_.end() || !host->second.firstAnswered ||
+        n.arrivedAt < *host->second.firstAnswered)
+      continue;
+    Task from;
+    from.host = n.host;
+    from.port = n.port;
+    from.project = n.project;
+    from.name = n.title;
+    Say(out,
+        {EventKind::kNotices, false, ClientNoticeSubject(n), from, {}, n.arrivedAt, {}, n.text},
+        true);
+  }
 }
 
 void EventRules::ObserveReported(std::vector<Notice>& out, const sources::Reading& reading) {
@@ -136,7 +207,8 @@ void EventRules::ObserveReported(std::vector<Notice>& out, const sources::Readin
     if (host == hosts_.end() || !host->second.firstAnswered ||
         t.endedAt < *host->second.firstAnswered)
       continue;
-    const EventKind kind = t.state == TaskState::kFailed ? EventKind::kFailed : EventKind::kFinished;
+    const EventKind kind =
+        t.state == TaskState::kFailed ? EventKind::kFailed : EventKind::kFinished;
     Say(out, {kind, false, subject, t, {}, 0, {}}, true);
   }
 }
@@ -156,11 +228,13 @@ void EventRules::ForgetWhatIsGone(const sources::Reading& reading) {
   // Reported ones too, while the client still lists them: told once, not again next time.
   for (const Task& t : reading.status.reported)
     listed.insert(SaidRecord::KeptSubject(TaskSubject(t)));
+  for (const sources::ClientNotice& n : reading.status.notices)
+    listed.insert(SaidRecord::KeptSubject(ClientNoticeSubject(n)));
   using Standing = SaidRecord::Standing;
   said_.Prune([&](std::string_view kind, std::string_view subject) {
     // A task's subject starts with its host's, up to the first blank.
     const std::string_view host = subject.substr(0, subject.find(' '));
-    if (kind == EventKindName(EventKind::kUnreachable))
+    if (OfHost(kind))
       return classic || watched.count(host) != 0 ? Standing::kWatched : Standing::kGone;
     if (listed.count(subject) != 0) return Standing::kWatched;
     if (classic || answered.count(host) != 0) return Standing::kGone;
@@ -248,7 +322,7 @@ std::vector<Notice> GroupNotices(std::vector<Notice> notices) {
   std::map<std::tuple<EventKind, bool, std::string>, std::vector<std::size_t>> groups;
   for (std::size_t i = 0; i < notices.size(); ++i) {
     const Notice& n = notices[i];
-    if (n.kind != EventKind::kUnreachable)
+    if (n.kind != EventKind::kUnreachable && n.kind != EventKind::kEmptied)
       groups[{n.kind, n.cleared, HostSubject(n.task.host, n.task.port)}].push_back(i);
   }
   std::vector<Notice> told;

@@ -15,9 +15,12 @@ namespace norvalume::notices {
 
 class SaidRecord;
 
-enum class EventKind { kFinished, kFailed, kStalled, kLate, kUnreachable };
+// emptied: a host that had tasks runs none (none left, or none running while nothing is held);
+// notices: a client's own notice to its user.
+enum class EventKind { kFinished, kFailed, kStalled, kLate, kUnreachable, kEmptied, kNotices };
 
-// The settings' word for each kind: finished, failed, stalled, late, unreachable.
+// The settings' word for each kind: finished, failed, stalled, late, unreachable, emptied,
+// notices.
 const char* EventKindName(EventKind kind);
 std::optional<EventKind> EventKindNamed(std::string_view word);
 
@@ -41,12 +44,13 @@ struct NoticeSettings {
 
 struct Notice {
   EventKind kind = EventKind::kFinished;
-  bool cleared = false;            // stalled: moving again; unreachable: answering again
-  std::string subject;             // whom it is about, one notification each: a task, or a host
-  sources::Task task;              // as last seen; for a host, its host and port alone
-  std::string reason;              // a host's, when it does not answer
-  std::int64_t since = 0;          // stalled, unreachable: since when, seconds since 1970 (UTC)
-  std::vector<std::string> group;  // a notice for many tasks of one host: their names
+  bool cleared = false;     // stalled: moving again; unreachable: answering again; emptied: running
+  std::string subject;      // whom it is about, one notification each: a task, or a host
+  sources::Task task;       // as last seen; for a host, its host and port alone
+  std::string reason = "";  // a host's, when it does not answer
+  std::int64_t since = 0;   // stalled, unreachable: since when, seconds since 1970 (UTC)
+  std::vector<std::string> group = {};  // a notice for many tasks of one host: their names
+  std::string words = "";               // a client's notice: its text (its title is task.name)
 };
 
 // Notices of one kind from one host, in one refresh, are told as one where there are more than
@@ -77,6 +81,8 @@ class EventRules {
     bool answered = false;  // in this run
     std::optional<std::int64_t> failingSince;
     std::optional<std::int64_t> firstAnswered;  // in this run: what ended before is not said
+    bool hadTasks = false;                      // in this run
+    std::optional<std::int64_t> idleSince;      // it has run no task since
   };
 
   // Says notice once, unless its kind is off or it was said already. remember: kept in the
@@ -88,6 +94,10 @@ class EventRules {
   void ObserveHost(std::vector<Notice>& out, const sources::HostCondition& host, std::int64_t now);
   // Says the outcome of each reported task that ended while its host was watched, once.
   void ObserveReported(std::vector<Notice>& out, const sources::Reading& reading);
+  // Whether each host that answered runs its tasks; says one that ran none for the stall time.
+  void ObserveWork(std::vector<Notice>& out, const sources::Reading& reading, std::int64_t now);
+  // Says each of the clients' own notices that came while the gadget watched, once.
+  void ObserveClientNotices(std::vector<Notice>& out, const sources::Reading& reading);
   // Takes out of the record what no longer needs it: tasks their host answered without, hosts no
   // longer watched.
   void ForgetWhatIsGone(const sources::Reading& reading);
@@ -102,5 +112,8 @@ class EventRules {
 std::string TaskSubject(const sources::Task& task);
 // A host's subject.
 std::string HostSubject(const std::string& host, int port);
+// A client's notice's subject: its host's, its sequence number and when it came (a client that
+// starts again numbers its notices from 1 again).
+std::string ClientNoticeSubject(const sources::ClientNotice& notice);
 
 }  // namespace norvalume::notices

@@ -24,6 +24,22 @@ std::string Percent(const sources::Task& task) {
   return FormatPercent(task.fractionDone, PercentPattern::kFixed3);
 }
 
+// A client's notice as plain text: its markup (links, emphasis) left out, its spaces made one.
+std::string PlainText(std::string_view text) {
+  std::string plain;
+  bool inTag = false;
+  for (const char c : text) {
+    if (c == '<') inTag = true;
+    if (!inTag) {
+      const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+      if (!space || (!plain.empty() && plain.back() != ' ')) plain += space ? ' ' : c;
+    }
+    if (c == '>') inTag = false;
+  }
+  while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+  return plain;
+}
+
 // How many names a notice for many tasks lists before it says how many more there are.
 constexpr std::size_t kNamesListed = 5;
 
@@ -33,6 +49,7 @@ NoticeText GroupText(const Notice& notice) {
   if (notice.kind == EventKind::kStalled)
     summary = notice.cleared ? Text::kNoticeGroupMoving : Text::kNoticeGroupStalled;
   if (notice.kind == EventKind::kLate) summary = Text::kNoticeGroupLate;
+  if (notice.kind == EventKind::kNotices) summary = Text::kNoticeGroupNotices;
   const std::string host = notice.task.host.empty()
                                ? Say(Text::kNoticeOnThisComputer)
                                : sources::HostLabel(notice.task.host, notice.task.port);
@@ -61,8 +78,7 @@ NoticeText ComposeNoticeText(const Notice& notice, std::int64_t now) {
   switch (notice.kind) {
     case EventKind::kFinished:
       return {Say(Text::kNoticeFinished, {{"name", t.name}}), where};
-    case EventKind::kFailed:
-    {
+    case EventKind::kFailed: {
       // What failed, as the client tells it; a failure it gives no reason for is a computation's.
       std::string why = sources::TaskReasonText(t);
       if (why.empty()) why = Say(Text::kTaskReasonComputation);
@@ -77,6 +93,24 @@ NoticeText ComposeNoticeText(const Notice& notice, std::int64_t now) {
           {{"where", where}, {"percent", Percent(t)}, {"duration", Minutes(now - notice.since)}});
     case EventKind::kLate:
       return named(Text::kNoticeLate, Text::kNoticeLateBody, {{"where", where}});
+    case EventKind::kEmptied: {
+      const std::string host = sources::HostLabel(t.host, t.port);
+      if (notice.cleared)
+        return {Say(Text::kNoticeWorking, {{"host", host}}), Say(Text::kNoticeWorkingBody)};
+      return {Say(Text::kNoticeEmptied, {{"host", host}}),
+              Say(Text::kNoticeEmptiedBody, {{"duration", Minutes(now - notice.since)}})};
+    }
+    case EventKind::kNotices: {
+      // Its own title if it has one, else whose it is.
+      const std::string from =
+          t.project.empty()
+              ? sources::HostLabel(t.host, t.port)
+              : Say(Text::kNoticeProjectOnHost,
+                    {{"project", t.project}, {"host", sources::HostLabel(t.host, t.port)}});
+      if (t.name.empty())
+        return {Say(Text::kNoticeFrom, {{"from", from}}), PlainText(notice.words)};
+      return {t.name, from + ": " + PlainText(notice.words)};
+    }
     case EventKind::kUnreachable: {
       const std::string port = std::to_string(t.port), duration = Minutes(now - notice.since);
       if (notice.cleared)

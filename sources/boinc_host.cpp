@@ -95,6 +95,8 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
       ReadResults(talk.Ask(ResultsRequest()), status.value.value_or(ClientStatus{}));
   // A client too old to keep them says so with an error: none then.
   Reply<std::vector<Task>> reported = ReadOldResults(talk.Ask(OldResultsRequest()));
+  // Refused without the password: none then.
+  Reply<std::vector<ClientNotice>> notices = ReadNotices(talk.Ask(NoticesRequest()));
   if (!talk.error.empty()) return failed(talk.Failure(), talk.error);
 
   if (!results.value) {
@@ -131,6 +133,16 @@ HostReport AskHost(const HostAddress& address, const std::string& password,
   if (reported.value) {
     for (Task& t : *reported.value) fill(t);
     report.reported = std::move(*reported.value);
+  }
+  if (notices.value) {
+    for (ClientNotice& n : *notices.value) {
+      n.host = address.host;
+      n.port = address.port;
+      n.title = ShowableText(n.title);
+      n.text = ShowableText(n.text);
+      n.project = ShowableText(n.project);
+    }
+    report.notices = std::move(*notices.value);
   }
   report.tasks = std::move(*results.value);
   return report;

@@ -19,6 +19,7 @@ struct HostReport {
   HostCondition condition;
   std::vector<Task> tasks;     // host, port and project filled in
   std::vector<Task> reported;  // the same, of its old results
+  std::vector<ClientNotice> notices;
 };
 
 // Asks the client at address; password "" skips the handshake (a local client answers read-only

@@ -95,6 +95,9 @@ std::string OldResultsRequest() {
 std::string HostInfoRequest() {
   return RpcRequest("<get_host_info/>");
 }
+std::string NoticesRequest() {
+  return RpcRequest("<get_notices>\n<seqno>0</seqno>\n</get_notices>");
+}
 std::string SnoozeRequest(bool gpu, int seconds) {
   const std::string op = gpu ? "set_gpu_mode" : "set_run_mode";
   return RpcRequest("<" + op + ">\n<never/>\n<duration>" + std::to_string(seconds) +
@@ -255,6 +258,35 @@ Reply<std::vector<Task>> ReadOldResults(std::string_view reply) {
     tasks.push_back(std::move(t));
   }
   return {std::move(tasks), ""};
+}
+
+Reply<std::vector<ClientNotice>> ReadNotices(std::string_view reply) {
+  Parsed p = ParseReply(reply);
+  if (!p.doc) return {std::nullopt, p.error, p.refused};
+  const XmlDocument& doc = *p.doc;
+  // A client that wants the password says so with an element of its own here.
+  if (doc.Child(doc.Root(), "unauthorized")) return {std::nullopt, "a password is needed", true};
+  const XmlElement* all = doc.Child(doc.Root(), "notices");
+  if (all == nullptr) return {std::nullopt, "no notices in the reply"};
+  std::vector<ClientNotice> found;
+  const auto text = [&](const XmlElement& parent, std::string_view name) {
+    const XmlElement* e = doc.Child(parent, name);
+    return e != nullptr ? Trimmed(e->text) : std::string();
+  };
+  for (const XmlElement* n : doc.Children(*all, "notice")) {
+    const std::string category = text(*n, "category");
+    if (category != "client" && category != "scheduler") continue;  // news, tips of friends
+    ClientNotice notice;
+    notice.seqno =
+        static_cast<std::int64_t>(std::clamp(Number(doc, *n, "seqno").value_or(0), 0.0, 1e15));
+    notice.title = text(*n, "title");
+    notice.text = text(*n, "description");
+    notice.project = text(*n, "project_name");
+    notice.arrivedAt = static_cast<std::int64_t>(
+        std::clamp(Number(doc, *n, "arrival_time").value_or(0), 0.0, kLatestTime));
+    found.push_back(std::move(notice));
+  }
+  return {std::move(found), ""};
 }
 
 Reply<HostInfo> ReadHostInfo(std::string_view reply) {

@@ -25,6 +25,7 @@ std::string ProjectsRequest();
 std::string StatusRequest();
 std::string OldResultsRequest();  // what the server acknowledged in the last hour
 std::string HostInfoRequest();
+std::string NoticesRequest();  // every notice the client holds (it needs the password)
 // set_run_mode (or set_gpu_mode, for gpu) "never" for seconds: a snooze, which ends by itself.
 std::string SnoozeRequest(bool gpu, int seconds);
 // set_run_mode (or set_gpu_mode) "restore": back to the mode the user chose for good.
@@ -52,6 +53,9 @@ Reply<std::vector<std::pair<std::string, std::string>>> ReadProjects(std::string
 // The tasks of a get_old_results reply: finished, or failed (kError) where the exit status is
 // not 0, with when they ended; their host and project still to be filled in.
 Reply<std::vector<Task>> ReadOldResults(std::string_view reply);
+// The client's and its schedulers' notices in a get_notices reply (other categories are left
+// out), their host still to be filled in; refused without the password.
+Reply<std::vector<ClientNotice>> ReadNotices(std::string_view reply);
 // What a get_host_info reply says of the machine.
 struct HostInfo {
   std::string name;     // its own (domain_name)

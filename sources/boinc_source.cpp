@@ -132,6 +132,7 @@ Reading BoincSource::Read() {
     report.condition.lastAnswered = b.lastAnswered;
     for (Task& t : report.tasks) status.tasks.push_back(std::move(t));
     for (Task& t : report.reported) status.reported.push_back(std::move(t));
+    for (ClientNotice& n : report.notices) status.notices.push_back(std::move(n));
     status.hosts.push_back(std::move(report.condition));
   }
   std::map<std::string, double> fractions;

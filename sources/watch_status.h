@@ -87,6 +87,18 @@ struct HostCondition {
   std::optional<std::int64_t> lastAnswered = std::nullopt;
 };
 
+// One of a client's own notices to its user, of the client or a project's scheduler ("BOINC
+// can't access the Internet"): told by its host and sequence number.
+struct ClientNotice {
+  std::string host;
+  int port = 0;
+  std::int64_t seqno = 0;  // the client's, from 1 in each of its runs
+  std::string title;       // may be ""
+  std::string text;
+  std::string project;         // "" for the client's own
+  std::int64_t arrivedAt = 0;  // seconds since 1970 (UTC)
+};
+
 struct WatchStatus {
   std::vector<Task> tasks;
   std::vector<HostCondition> hosts;
@@ -96,6 +108,7 @@ struct WatchStatus {
   // The tasks of hosts that do not answer now, as they stood when each last answered: known,
   // never live.
   std::vector<Task> lastKnown;
+  std::vector<ClientNotice> notices;  // every one the hosts still hold
 };
 
 // How a host is named to the user: its address and port together ("rig-2:31416",

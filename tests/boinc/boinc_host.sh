@@ -11,8 +11,10 @@
 #   boinc_host.sh build APP     (the science application, for a build that has no target for it)
 # start returns once the client answers on PORT; stop ends it and waits.
 set -euo pipefail
-url=http://test.norvalume.invalid/
-project=test.norvalume.invalid
+# PROJECT_URL: the project's address (a stand-in's, project_server.py, for one that reports its
+# tasks); its folder is named as the client names it.
+url=${PROJECT_URL:-http://test.norvalume.invalid/}
+project=$(sed -e 's,^[a-z]*://,,' -e 's,/$,,' -e 's,[^A-Za-z0-9.-],_,g' <<<"$url")
 
 start() {
   local dir=$1 port=$2 password=$3 app=$4
@@ -32,7 +34,7 @@ XML
 <account><master_url>$url</master_url><authenticator>test</authenticator><project_name>Norvalume Test</project_name></account>
 XML
   cat >"$dir/cc_config.xml" <<XML
-<cc_config><options><skip_cpu_benchmarks>1</skip_cpu_benchmarks><ncpus>8</ncpus></options></cc_config>
+<cc_config><options><skip_cpu_benchmarks>1</skip_cpu_benchmarks><ncpus>8</ncpus><report_results_immediately>1</report_results_immediately><dont_contact_ref_site>1</dont_contact_ref_site></options></cc_config>
 XML
   cat >"$dir/global_prefs_override.xml" <<XML
 <global_preferences><suspend_cpu_usage>0</suspend_cpu_usage><run_on_batteries>1</run_on_batteries>

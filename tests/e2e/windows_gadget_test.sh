@@ -158,6 +158,18 @@ if boinc_host build "$E2E_DIR/science_app" 2>"$E2E_DIR/science.log" &&
       ! exceeds "$(brightness "$shot" 40x6+444+235)" 0.8 && exceeds "$(brightness "$shot" 40x6+500+235)" 0.9
   }
   check "watching a real BOINC client, the bar is lit to its task's 50 %" wait_for half_lit
+  # Snooze from the menu, then Resume: the client's computing mode follows.
+  cpu_mode() { boinccmd --host "localhost:$client_port" --passwd pw --get_cc_status | awk '/current mode:/ { sub(/.*current mode: /, ""); print; exit }'; }
+  mode_is() { [ "$(cpu_mode)" = "$1" ]; }
+  before=$(popups)
+  xdotool mousemove 420 220 click 3
+  press_in_menu s menu_shown
+  check "Snooze for 1 hour from the menu: the client computes never, for now" wait_for mode_is never
+  sleep 2  # the refresh after the command, which offers Resume
+  before=$(popups)
+  xdotool mousemove 420 220 click 3
+  press_in_menu r menu_shown
+  check "Resume: the client's own mode again" wait_for mode_is "according to prefs"
   wineboot --end-session >/dev/null 2>&1
   wait_for bash -c "! kill -0 $pid"
   boinc_stop

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "notices/event_rules.h"
+#include "notices/notice_texts.h"
 #include "notices/said_record.h"
 #include "sources/boinc_rpc.h"
 #include "sources/boinc_settings.h"
@@ -53,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool failure = exitStatus != 0 || state == 3 || state == 6 || state == 7 ||
                          (ready && (state == 0 || state == 1 || state == 4));
     const Task& t = one.value->front();
-    const bool toldFailed = t.state == TaskState::kFailed &&
-                            (t.reason == TaskReason::kComputation ||
-                             t.reason == TaskReason::kDownload ||
-                             t.reason == TaskReason::kUpload || t.reason == TaskReason::kAborted);
+    const bool toldFailed =
+        t.state == TaskState::kFailed &&
+        (t.reason == TaskReason::kComputation || t.reason == TaskReason::kDownload ||
+         t.reason == TaskReason::kUpload || t.reason == TaskReason::kAborted);
     if (failure != toldFailed) std::abort();
     if (Succeeded(t.state) && failure) std::abort();
   }
@@ -70,11 +71,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WatchStatus status;
     status.tasks = *results.value;
     status.hosts = {{"h", 1, HostStatus::kOk, "", false}};
-    const Reading reading = ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0});
+    status.lastKnown = *results.value;  // as if a second host had said them, and stopped
+    status.hosts.push_back({"g", 2, HostStatus::kUnreachable, "gone", false});
+    status.hosts.back().lastAnswered = 1'800'000'000;
+    for (Task& t : status.lastKnown) t.port = 2;
+    if (const auto notices = ReadNotices(bytes); notices.value) status.notices = *notices.value;
+    for (ClientNotice& n : status.notices) {
+      n.host = "h";
+      n.port = 1;
+    }
+    const Reading reading = ComposeWatchReading(status, {2026, 12, 23, 12, 0, 0}, 1'800'000'300);
+    norvalume::notices::NoticeSettings every;
+    for (const char* kind : {"stalled", "unreachable", "emptied", "notices"})
+      every.events.Add(*norvalume::notices::EventKindNamed(kind));
     norvalume::notices::SaidRecord said;
-    norvalume::notices::EventRules rules({}, said);
+    norvalume::notices::EventRules rules(every, said);
     for (const std::int64_t now : {std::int64_t{1'800'000'000}, std::int64_t{1'800'000'600}})
-      norvalume::notices::GroupNotices(rules.Observe(reading, now));
+      for (const auto& n : norvalume::notices::GroupNotices(rules.Observe(reading, now)))
+        norvalume::notices::ComposeNoticeText(n, now);
   } else if (results.error.empty()) {
     std::abort();  // a refusal always says why
   }
@@ -83,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadProjects(bytes);
   ReadClientStatus(bytes);
   ReadOldResults(bytes);
+  ReadNotices(bytes);
+  ReadHostInfo(bytes);
+  ReadSuccess(bytes);
   std::vector<std::string> rejected;
   for (const HostAddress& h : ParseHosts(bytes, rejected))
     if (h.host.empty() || h.port < 1 || h.port > 65535) std::abort();

@@ -69,7 +69,10 @@ struct Watching {
     if (said.TakeChanges()) ++recordWrites;  // as the gadget writes it: once a refresh
     for (const Notice& n : notices)
       said_.push_back(std::string(EventKindName(n.kind)) + (n.cleared ? " cleared " : " ") +
-                      (n.kind == EventKind::kUnreachable ? n.task.host : n.task.name));
+                      (n.kind == EventKind::kUnreachable || n.kind == EventKind::kEmptied
+                           ? n.task.host
+                       : n.kind == EventKind::kNotices ? n.words
+                                                       : n.task.name));
     return said_;
   }
   SaidRecord said;
@@ -118,6 +121,82 @@ TEST(EventRules, ATaskIsDoneWhenReadyToReportAndAFailedTransferIsAFailure) {
   // One that was uploading and is gone at the next refresh was reported: it finished.
   EXPECT_EQ(run.Next(FromHost({BoincTask("d", S::kUploading, 1.0)})), Said{});
   EXPECT_EQ(run.Next(FromHost({})), Said{"finished d"});
+}
+
+// A host out of work: none of its tasks left, or none running while nothing is held, for the
+// stall time; a host held by its user or its rules is not. Neither is said unless chosen.
+TEST(EventRules, AHostThatRunsNothingForTheStallTime) {
+  using S = TaskState;
+  EXPECT_FALSE(EventKinds::Defaults().Has(EventKind::kEmptied));
+  EXPECT_FALSE(EventKinds::Defaults().Has(EventKind::kNotices));
+  NoticeSettings chosen = AllKinds();
+  chosen.events.Add(EventKind::kEmptied);
+  Watching run(chosen);
+  const auto with = [](std::vector<S> states) {
+    std::vector<Task> tasks;
+    for (std::size_t i = 0; i < states.size(); ++i)
+      tasks.push_back(BoincTask("t" + std::to_string(i), states[i], 0.5));
+    return FromHost(tasks);
+  };
+  EXPECT_EQ(run.Next(with({S::kRunning, S::kWaiting})), Said{});
+  EXPECT_EQ(run.Next(with({S::kReadyToReport, S::kWaiting})), Said{"finished t0"});  // none runs
+  EXPECT_EQ(run.Next(with({S::kReadyToReport, S::kWaiting}), 29), Said{});
+  EXPECT_EQ(run.Next(with({S::kReadyToReport, S::kWaiting}), 1), Said{"emptied farm-1"});
+  EXPECT_EQ(run.Next(with({S::kReadyToReport, S::kWaiting}), 60), Said{});  // once
+  EXPECT_EQ(run.Next(with({S::kRunning})), Said{"emptied cleared farm-1"});
+  // None left at all, for the stall time.
+  EXPECT_EQ(run.Next(with({})), Said{});
+  EXPECT_EQ(run.Next(with({}), 30), Said{"emptied farm-1"});
+  // Held: a suspended task, or a host that holds its tasks, is not out of work.
+  Watching held(chosen);
+  Reading snoozed = with({S::kRunning});
+  EXPECT_EQ(held.Next(snoozed), Said{});
+  snoozed = with({S::kWaiting});
+  snoozed.status.hosts[0].suspended = true;
+  EXPECT_EQ(held.Next(snoozed, 60), Said{});
+  EXPECT_EQ(held.Next(with({S::kSuspended}), 60), Said{});
+  // A host that never had a task in this run has lost nothing.
+  Watching idle(chosen);
+  EXPECT_EQ(idle.Next(with({})), Said{});
+  EXPECT_EQ(idle.Next(with({}), 120), Said{});
+}
+
+// The clients' own notices: each said once by its host and number, across restarts too; what
+// came before the gadget first heard the host is not news.
+TEST(EventRules, TheClientsOwnNoticesOnceEach) {
+  NoticeSettings chosen = AllKinds();
+  chosen.events.Add(EventKind::kNotices);
+  SaidRecord said;
+  const auto notice = [](std::int64_t seqno, std::int64_t arrived, const std::string& text) {
+    sources::ClientNotice n;
+    n.host = "farm-1";
+    n.port = 31416;
+    n.seqno = seqno;
+    n.arrivedAt = arrived;
+    n.text = text;
+    return n;
+  };
+  Reading r = FromHost({});
+  r.status.notices = {notice(1, kStart - 3600, "old news")};
+  std::int64_t now = kStart;
+  const auto said_ = [&](EventRules& rules) {
+    now += kMinute;
+    std::vector<std::string> words;
+    for (const Notice& n : rules.Observe(r, now)) words.push_back(n.words);
+    return words;
+  };
+  {
+    EventRules rules(chosen, said);
+    EXPECT_EQ(said_(rules), Said{});
+    r.status.notices.push_back(notice(2, kStart + 90, "BOINC can't access the Internet"));
+    EXPECT_EQ(said_(rules), Said{"BOINC can't access the Internet"});
+    EXPECT_EQ(said_(rules), Said{});
+  }
+  // The gadget started again: the record remembers; the client's next run numbers from 1 again.
+  EventRules again(chosen, said);
+  EXPECT_EQ(said_(again), Said{});
+  r.status.notices.push_back(notice(1, now + 30, "a new run's first"));
+  EXPECT_EQ(said_(again), Said{"a new run's first"});
 }
 
 TEST(EventRules, AStallIsSaidAfterItsTimeAndClearedWhenItMoves) {

@@ -250,5 +250,32 @@ TEST(BoincRpc, OldResultsWithTheirOutcome) {
   EXPECT_EQ(ReadOldResults(Reply("<old_results>\n</old_results>\n")).value->size(), 0u);
 }
 
+// The client's notices as the real one writes them (its text in CDATA), the client's and its
+// schedulers' alone; without the password it answers with an element of its own.
+TEST(BoincRpc, NoticesOfTheClientAndItsSchedulers) {
+  const auto notice = [](const std::string& category, int seqno, const std::string& text) {
+    return "<notice>\n   <title></title>\n   <description><![CDATA[\n" + text +
+           "\n]]></description>\n   <create_time>1798271990.091440</create_time>\n"
+           "   <arrival_time>1798271990.091440</arrival_time>\n   <is_private>0</is_private>\n"
+           "   <project_name>Norvalume Test</project_name>\n   <category>" +
+           category + "</category>\n   <link><![CDATA[]]></link>\n   <seqno>" +
+           std::to_string(seqno) + "</seqno>\n</notice>\n";
+  };
+  const auto read = ReadNotices(
+      Reply("<notices>\n" + notice("scheduler", 1, "The project says <b>hello</b> & more") +
+            notice("news", 2, "a project's news") +
+            notice("client", 3, "BOINC can't access the Internet") + "</notices>\n"));
+  ASSERT_TRUE(read.value) << read.error;
+  ASSERT_EQ(read.value->size(), 2u);
+  EXPECT_EQ((*read.value)[0].text, "The project says <b>hello</b> & more");
+  EXPECT_EQ((*read.value)[0].seqno, 1);
+  EXPECT_EQ((*read.value)[0].arrivedAt, 1798271990);
+  EXPECT_EQ((*read.value)[0].project, "Norvalume Test");
+  EXPECT_EQ((*read.value)[1].seqno, 3);
+  const auto refused = ReadNotices(Reply("<unauthorized/>\n"));
+  EXPECT_FALSE(refused.value);
+  EXPECT_TRUE(refused.refused);
+}
+
 }  // namespace
 }  // namespace norvalume::sources
