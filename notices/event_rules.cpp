@@ -76,7 +76,7 @@ std::string HostSubject(const std::string& host, int port) {
 }
 
 std::string TaskSubject(const Task& task) {
-  return HostSubject(task.host, task.port) + " " + task.projectUrl + " " + task.name;
+  return sources::TaskIdentity(task);
 }
 
 std::string ClientNoticeSubject(const sources::ClientNotice& notice) {

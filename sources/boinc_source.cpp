@@ -137,7 +137,7 @@ Reading BoincSource::Read() {
   }
   std::map<std::string, double> fractions;
   for (Task& t : status.tasks) {
-    std::string key = t.host + ":" + std::to_string(t.port) + " " + t.projectUrl + " " + t.name;
+    std::string key = TaskIdentity(t);
     if (!t.fractionKnown) {
       if (const auto seen = lastFractions_.find(key); seen != lastFractions_.end()) {
         t.fractionDone = seen->second;

@@ -88,6 +88,17 @@ std::string SuspendReasonText(int reason) {
   return Say(r != nullptr ? r->text : Text::kReasonOther);
 }
 
+std::string TaskIdentity(const Task& task) {
+  std::string identity = task.host;
+  identity += ':';
+  identity += std::to_string(task.port);
+  identity += ' ';
+  identity += task.projectUrl;
+  identity += ' ';
+  identity += task.name;
+  return identity;
+}
+
 std::string HostLabel(const std::string& host, int port) {
   // Appended piece by piece: a literal + a string makes GCC 12 at -O3 warn falsely.
   std::string label;

@@ -115,6 +115,10 @@ struct WatchStatus {
 // "[::1]:31418"), so that two clients on one machine are told apart.
 std::string HostLabel(const std::string& host, int port);
 
+// What tells one task from every other, across refreshes and restarts: its host, port, project
+// and name ("rig-2:31416 https://p.example/ task_0").
+std::string TaskIdentity(const Task& task);
+
 // The word for a client's suspend reason in --json ("user_request", "batteries", …; "other" for
 // a number it does not know), and its text for the user.
 const char* SuspendReasonToken(int reason);

@@ -14,6 +14,7 @@ set -euo pipefail
 # PROJECT_URL: the project's address (a stand-in's, project_server.py, for one that reports its
 # tasks); its folder is named as the client names it.
 url=${PROJECT_URL:-http://test.norvalume.invalid/}
+project_name=${PROJECT_NAME:-Norvalume Test}  # written as the client writes it: unescaped
 project=$(sed -e 's,^[a-z]*://,,' -e 's,/$,,' -e 's,[^A-Za-z0-9.-],_,g' <<<"$url")
 
 start() {
@@ -31,7 +32,7 @@ start() {
 </app_info>
 XML
   cat >"$dir/account_$project.xml" <<XML
-<account><master_url>$url</master_url><authenticator>test</authenticator><project_name>Norvalume Test</project_name></account>
+<account><master_url>$url</master_url><authenticator>test</authenticator><project_name>$project_name</project_name></account>
 XML
   cat >"$dir/cc_config.xml" <<XML
 <cc_config><options><skip_cpu_benchmarks>1</skip_cpu_benchmarks><ncpus>8</ncpus><report_results_immediately>1</report_results_immediately><dont_contact_ref_site>1</dont_contact_ref_site></options></cc_config>
@@ -45,7 +46,7 @@ XML
   deadline=$((now + 7 * 86400))
   {
     echo "<client_state>"
-    echo "<project><master_url>$url</master_url><project_name>Norvalume Test</project_name><anonymous_platform/></project>"
+    echo "<project><master_url>$url</master_url><project_name>$project_name</project_name><anonymous_platform/></project>"
     echo "<app><name>science</name></app>"
     echo "<file><name>science_app</name><status>1</status><executable/></file>"
     echo "<app_version><app_name>science</app_name><version_num>100</version_num><platform>x86_64-pc-linux-gnu</platform>"

@@ -19,12 +19,13 @@ cleanup() {
   host stop "$E2E_DIR/a"
   host stop "$E2E_DIR/b"
   host stop "$E2E_DIR/c"
+  host stop "$E2E_DIR/d"
   [ -n "$hang_pid" ] && kill "$hang_pid" 2>/dev/null
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
   rm -rf "$E2E_DIR"
 }
 trap cleanup EXIT
-read -r pa pb pc pdown pfiles <<<"$(free_ports 5)"
+read -r pa pb pc pd pdown pfiles <<<"$(free_ports 6)"
 
 host start "$E2E_DIR/a" "$pa" secret-a "$app" soon:25 long:600 || exit 1
 host start "$E2E_DIR/b" "$pb" secret-b "$app" other:600:0.5 || exit 1
@@ -158,6 +159,24 @@ check "restarted, the download failure is still a failure" wait_for stands fetch
 check "and so is the abort" stands victim "('failed', 'aborted')"
 kill "${hostile_pids[@]}" 2>/dev/null
 hostile_pids=()
+
+# Names as the client writes them, unescaped: a project "R&D lab", a task "R&D run"; and a host
+# holding 1,000 queued tasks, all read within the deadline.
+tasks=("R&D run:600")
+for i in $(seq 999); do tasks+=("queued$i:3600"); done
+PROJECT_NAME='R&D lab' host start "$E2E_DIR/d" "$pd" secret-d "$app" "${tasks[@]}" || exit 1
+printf 'secret-d\n' >"$E2E_DIR/d.pw"
+settings "localhost:$pd" "$E2E_DIR/d.pw" "lab"
+listed_rd() { [ "$(json | field "[t['project'] for t in d['tasks'] if t['name']=='R&D run']")" = "['R&D lab']" ]; }
+check "a task named 'R&D run' is listed, of the project 'R&D lab'" wait_for listed_rd
+out=$(json)
+rc=$?
+check "PROJECT=lab finds the project by its name" test "$(field "set(t['project'] for t in d['tasks'])" <<<"$out")" = "{'R&D lab'}"
+check "1,000 tasks on one host, all read (status $rc): 8 running, the rest waiting" \
+  test "$rc $(field "(len(d['tasks']), d['hosts'][0]['tasks_by_state']['running'], d['hosts'][0]['tasks_by_state']['waiting'])" <<<"$out")" = "0 (1000, 8, 992)"
+check "and the tip counts them in its host line, listing only the 8 running (10 lines)" \
+  test "$(field "(len(d['tooltip'].split(chr(10))), ': 8 running, 992 waiting' in d['tooltip'])" <<<"$out")" = "(10, True)"
+host stop "$E2E_DIR/d"
 
 # Two clients on one address, told apart by their ports; the one that is down says so.
 settings "localhost:$pc, localhost:$pdown" "$E2E_DIR/c.pw"
