@@ -65,6 +65,8 @@ std::unique_ptr<Tray> QtPlatform::MakeTray(Window& owner) {
 void QtPlatform::ShowMessageBox(const std::string& text, const std::string& title) {
   QMessageBox box(QMessageBox::NoIcon, Text(title), Text(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  // In the strip's band: a message told while the topmost strip shows is never under it.
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.exec();
 }
 

@@ -33,7 +33,7 @@ std::unique_ptr<Tray> Win32Platform::MakeTray(Window& owner) {
 
 void Win32Platform::ShowMessageBox(const std::string& text, const std::string& title) {
   MessageBoxW(nullptr, system::win32::Wide(text).c_str(), system::win32::Wide(title).c_str(),
-              MB_OK | MB_TASKMODAL);
+              MB_OK | MB_TASKMODAL | MB_TOPMOST);  // never under the topmost strip
 }
 
 void Win32Platform::RunPendingEvents() {

@@ -110,7 +110,13 @@ stop() {
   kill "$pid" 2>/dev/null || true
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   kill -9 "$pid" 2>/dev/null || true
-  pkill -9 -f "$dir/slots/" 2>/dev/null || true  # its science applications
+  # Its science applications, which outlive a client killed: they run in its slots.
+  local proc cwd
+  for proc in /proc/[0-9]*; do
+    cwd=$(readlink "$proc/cwd" 2>/dev/null) || continue
+    [[ $cwd == "$dir/slots/"* ]] && kill -9 "${proc#/proc/}" 2>/dev/null
+  done
+  true
   rm -f "$dir/client.pid"
 }
 

@@ -60,7 +60,8 @@ TEST(Catalogue, EveryLanguageHasEveryTextWithTheSamePlaceholders) {
       EXPECT_EQ(std::ranges::count(kTextKeys, key), 1) << code << " has a text of no use: " << key;
     // One access key per item, none twice in the menu.
     std::set<char> keys;
-    for (const char* item : {"menu.always_on_top", "menu.minimise", "menu.about", "menu.exit"}) {
+    for (const char* item : {"menu.always_on_top", "menu.minimise", "menu.snooze",
+                             "menu.snooze_gpu", "menu.resume", "menu.about", "menu.exit"}) {
       const std::vector<char> own = AccessKeys(texts.at(item));
       ASSERT_EQ(own.size(), 1u) << code << " " << item;
       EXPECT_TRUE(keys.insert(own.front()).second) << code << " " << item << " repeats its key";
