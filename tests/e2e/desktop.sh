@@ -55,6 +55,7 @@ check() {
   else
     failed=$((failed + 1))
     echo "FAIL $what"
+    return 1  # for a caller that says more about a failure
   fi
 }
 

@@ -79,7 +79,8 @@ top_panel=$!
 reserved() { xprop -root _NET_WORKAREA | grep -q '= 0, 40, '; }
 wait_for reserved
 start '[SYSTEM]\r\nPOSX=0\r\nPOSY=0\r\n'
-check "under openbox, a place under a panel that reserves its space stands (0, 0)" wait_for at "$win" 0 0
+check "under openbox, a place under a panel that reserves its space stands (0, 0)" wait_for at "$win" 0 0 ||
+  echo "  it stands at $(geometry_of "$win"), window $win of $(xdotool search --onlyvisible --class norvalume | tr '\n' ' ')"
 stop
 check "and the exit saves it as it was" grep -q $'^POSX=0\r$' "$app/Norvalume.ini"
 check "both coordinates" grep -q $'^POSY=0\r$' "$app/Norvalume.ini"
