@@ -87,6 +87,8 @@ namespace norvalume {
   X(kTaskReasonPostponedBecause, "task_reason.postponed_because") \
   X(kTaskReasonNetwork, "task_reason.network")                    \
   X(kTaskReasonGpuMissing, "task_reason.gpu_missing")             \
+  X(kTaskReasonResult, "task_reason.result")                      \
+  X(kTaskReasonRetrying, "task_reason.retrying")                  \
   X(kWatchStanding, "watch.standing")                             \
   X(kWatchStandingGpu, "watch.standing_gpu")                      \
   X(kWatchOtherTask, "watch.other_task")                          \

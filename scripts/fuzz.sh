@@ -7,13 +7,13 @@ bash scripts/install-deps.sh build gui fuzz
 seconds=${FUZZ_SECONDS:-15}
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNORVALUME_FUZZ=ON -DNORVALUME_TESTS=OFF -DNORVALUME_GUI=ON >/dev/null
-cmake --build build/fuzz --target fuzz_state_file fuzz_long_line fuzz_profile_text fuzz_settings fuzz_skin fuzz_boinc_reply fuzz_clean_text
+cmake --build build/fuzz --target fuzz_state_file fuzz_long_line fuzz_profile_text fuzz_settings fuzz_skin fuzz_boinc_reply fuzz_clean_text fuzz_fah
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 failed=0
 passed=0
-for target in state_file long_line profile_text settings skin boinc_reply clean_text; do
+for target in state_file long_line profile_text settings skin boinc_reply clean_text fah; do
   mkdir -p "$work/$target"
   cp tests/fuzz/corpus/$target/* "$work/$target/"
   leaks=1

@@ -3,7 +3,7 @@
 # Usage: install-deps.sh [build] [gui] [test] [package] [windows] [fuzz] [bench]
 set -euo pipefail
 declare -A groups=(
-  [build]="g++ cmake ninja-build pkg-config"
+  [build]="g++ cmake ninja-build pkg-config rapidjson-dev"
   [gui]="qt6-base-dev qt6-wayland libgl-dev libxcb1-dev fonts-noto-cjk fonts-urw-base35"
   [test]="libgtest-dev xvfb openbox trayer xdotool x11-utils x11-apps imagemagick weston dbus-daemon python3-dbus python3-gi python3-dbusmock boinc-client libboinc-app-dev locales at-spi2-core python3-pyatspi iproute2 util-linux"
   [package]="dpkg-dev file lintian desktop-file-utils appstream"

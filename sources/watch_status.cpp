@@ -69,6 +69,8 @@ constexpr Words<TaskReason> kTaskReasons[] = {
     {TaskReason::kPostponed, "postponed", Text::kTaskReasonPostponed},
     {TaskReason::kNetwork, "network", Text::kTaskReasonNetwork},
     {TaskReason::kGpuMissing, "gpu_missing", Text::kTaskReasonGpuMissing},
+    {TaskReason::kResult, "result", Text::kTaskReasonResult},
+    {TaskReason::kRetrying, "retrying", Text::kTaskReasonRetrying},
 };
 
 const Words<TaskState>& StateWords(TaskState state) {
@@ -129,6 +131,8 @@ std::string TaskReasonText(const Task& task) {
   if (task.reason == TaskReason::kHostSuspended) return SuspendReasonText(task.suspendReason);
   if (task.reason == TaskReason::kPostponed && !task.reasonDetail.empty())
     return Say(Text::kTaskReasonPostponedBecause, {{"why", task.reasonDetail}});
+  if (task.reason == TaskReason::kResult)
+    return Say(Text::kTaskReasonResult, {{"result", task.reasonDetail}});
   const Words<TaskReason>* r = Find(kTaskReasons, task.reason);
   return r != nullptr ? Say(r->text) : "";
 }

@@ -44,6 +44,9 @@ enum class TaskReason {
   kPostponed,  // by its application: Task::reasonDetail may say why
   kNetwork,
   kGpuMissing,
+  // failed, waiting: a Folding@home unit's own word (Task::reasonDetail: "dumped", "expired", …)
+  kResult,
+  kRetrying,  // waiting: it backs off after a failure, to try again
 };
 
 struct Task {
@@ -62,8 +65,9 @@ struct Task {
   std::string reasonDetail;  // kPostponed: the application's words, if any
   bool usesGpu = false;
   double elapsedSeconds = 0.0;
-  double remainingSeconds = 0.0;         // the client's estimate, wall-clock seconds
-  std::optional<std::int64_t> deadline;  // report deadline, seconds since 1970 (UTC)
+  double remainingSeconds = 0.0;                      // the client's estimate, wall-clock seconds
+  std::optional<double> pointsPerDay = std::nullopt;  // a Folding@home unit's estimate
+  std::optional<std::int64_t> deadline;               // report deadline, seconds since 1970 (UTC)
   // A new unit takes the place of the last under the same name (the classic file): a fraction
   // that falls means the last one finished.
   bool unitsFollowOneAnother = false;
