@@ -17,6 +17,19 @@ std::string WholeText(const JsonValue* parent, std::string_view key) {
   return std::to_string(static_cast<long long>(*n));
 }
 
+// "P18201 R1 C22 G333": a unit's project, run, clone and generation, as its users name it.
+std::string UnitName(const std::string& project, const JsonValue* wu) {
+  std::string name(1, 'P');
+  name += project;
+  name += " R";
+  name += WholeText(wu, "run");
+  name += " C";
+  name += WholeText(wu, "clone");
+  name += " G";
+  name += WholeText(wu, "gen");
+  return name;
+}
+
 // How the unit stands. The client's states, in the order a unit goes through them: ASSIGN,
 // DOWNLOAD, CORE (its folding core is fetched), RUN, UPLOAD, DUMP, DONE.
 void Stand(const JsonValue& unit, bool groupPaused, Task& t) {
@@ -165,12 +178,10 @@ std::vector<Task> FahTasks(const JsonValue& root, const std::string& host, int p
     // Appended piece by piece: a literal + a string makes GCC 12 at -O3 warn falsely.
     t.project = "Folding@home ";
     t.project += project;
-    // Known by its id; named as its users name a unit: project, run, clone and generation.
+    // Known by its id, named as its users name it.
     t.projectUrl = "fah:";
     t.projectUrl += ShowableText(unit.TextAt("id"));
-    t.name = "P";
-    t.name.append(project).append(" R").append(WholeText(wu, "run"));
-    t.name.append(" C").append(WholeText(wu, "clone")).append(" G").append(WholeText(wu, "gen"));
+    t.name = UnitName(project, wu);
     const std::optional<double> progress = unit.NumberAt("wu_progress");
     t.fractionKnown = progress.has_value();
     t.fractionDone = std::clamp(progress.value_or(0.0), 0.0, 1.0);
