@@ -96,13 +96,14 @@ win=$(window_of norvalume 150)
 read -r x y _ <<<"$(geometry_of "$win")"
 menu_choice s
 check "Snooze for 1 hour: the client is snoozed for an hour" wait_for snoozed
+dismiss_message() { dismiss "$(dialog_of norvalume)"; }
 check "the host that is down is named in a message" wait_for dialog_of norvalume
-dismiss "$(dialog_of norvalume)"
+dismiss_message
 snooze_tip() { sni tooltip "$item" 2>/dev/null | grep -q "^localhost:$pa: snoozed, 60 min left$"; }
 check "the tip says the snooze and its time left" wait_for snooze_tip
 menu_choice r
 check "Resume: computing again" wait_for resumed
-wait_for dialog_of norvalume && dismiss "$(dialog_of norvalume)"
+wait_for dialog_of norvalume && dismiss_message
 kill -TERM "$pid"
 check "SIGTERM ends it" wait_for ended
 
